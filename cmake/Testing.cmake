@@ -12,10 +12,11 @@ function(os2_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testhome/run)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_BINARY_DIR}/testhome;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/.local/share;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;${T_ENVIRONMENT}"
       LABELS "${T_LABELS}"
       TIMEOUT ${T_TIMEOUT})
 endfunction()
