@@ -11,6 +11,23 @@
 // otherwise from defaults worked out from the running program; every child
 // started through the personality gets the effective map in its environment,
 // so a child sees exactly the drives its parent sees.
+//
+// OS2_DRIVES holds entries separated by ';', each "X=root" or, for an overlay
+// drive, "X=root|overlay" (root: the read-only installed directory; overlay:
+// the writable copy searched first). Roots are absolute host paths; a '%',
+// ';' or '|' inside one is written %25, %3B or %7C. Letters are case-blind;
+// Z is refused. Example:
+//   OS2_DRIVES=C=/home/ann/.local/share/kestro/drive_c;H=/home/ann;R=/;
+//              P=/opt/cratewise/bin|/home/ann/.local/share/kestro/program
+//
+// Defaults, without OS2_DRIVES: C: $XDG_DATA_HOME (or ~/.local/share) /
+// <program name>/drive_c, H: $HOME, R: /, P: the directory of the running
+// executable with the overlay <data dir>/<program name>/program.
+//
+// The current drive and directory start from OS2_CURDIR ("C:\EXTRACT") when
+// set, else from the host working directory when a drive holds it, else C:\.
+//
+// Everything here is safe to call from any thread.
 #pragma once
 
 #include <string>
@@ -29,16 +46,32 @@ struct Drive {
 // The drives of the map, in letter order.
 std::vector<Drive> Drives();
 
+// Reads the map and the starting current directory again from the
+// environment (tests change OS2_DRIVES and call this).
+void ReloadDriveMap();
+
+// The absolute, normalised DOS form of a path ("C:\ARC\x.zip"): drive added,
+// relative parts resolved against the current directory, '/' taken as '\',
+// "." and ".." resolved without leaving the root, trailing '\' dropped.
+// Returns NO_ERROR or ERROR_INVALID_DRIVE / ERROR_FILENAME_EXCED_RANGE (the
+// result would not fit CCHMAXPATH, or a component CCHMAXPATHCOMP) /
+// ERROR_INVALID_NAME (empty path).
+APIRET FullDosPath(const char* dosPath, std::string& fullPath);
+
 // DOS path (absolute, drive-relative or relative to the current directory)
 // to a host path. Existing components are matched case-insensitively when no
 // exact match exists; "." and ".." never leave the drive's root. With
-// forWrite, a path on an overlay drive resolves into its writable copy.
+// forWrite, a path on an overlay drive resolves into its writable copy
+// (creating the copy's directories that exist on the installed side).
 // Returns NO_ERROR or ERROR_INVALID_DRIVE / ERROR_PATH_NOT_FOUND /
-// ERROR_FILENAME_EXCED_RANGE.
+// ERROR_FILENAME_EXCED_RANGE. A missing last component is not an error.
+// With ERROR_PATH_NOT_FOUND (a directory on the way is missing), hostPath
+// still holds the path, the missing components spelled as given.
 APIRET ToHostPath(const char* dosPath, std::string& hostPath, bool forWrite = false);
 
-// Host path to the DOS path of the most specific drive that holds it.
-// Returns false when no drive holds it.
+// Host path (absolute, or relative to the host working directory) to the
+// DOS path of the most specific drive that holds it. Returns false when no
+// drive holds it or the DOS form would not fit CCHMAXPATH.
 bool ToDosPath(const std::string& hostPath, std::string& dosPath);
 
 // Looks a program name up as OS/2 does: a name with a drive or a backslash is
@@ -55,5 +88,21 @@ std::string SystemDir();
 // "NAME=value" entries to add to a child's environment so it sees the same
 // drive map and current directory.
 std::vector<std::string> ChildEnvironment();
+
+// The current drive letter (upper case).
+char CurrentDrive();
+// Makes a drive of the map the current one: ERROR_INVALID_DRIVE otherwise.
+APIRET SetCurrentDrive(char letter);
+// Full DOS path of a drive's current directory ("C:\EXTRACT"); letter 0 is
+// the current drive. Empty for a drive not in the map.
+std::string CurrentDirectory(char letter = 0);
+// Makes a directory the current directory of its drive (the current drive
+// stays). ERROR_PATH_NOT_FOUND when it is not an existing directory.
+APIRET SetCurrentDirectory(const char* dosPath);
+// The host directory of the current directory, for a child's working directory.
+std::string CurrentHostDirectory();
+
+// The DOS path of the running executable on the program drive ("P:\kestro").
+std::string ProgramDosPath();
 
 }  // namespace os2p::fs

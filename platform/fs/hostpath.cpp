@@ -1,0 +1,168 @@
+#include "hostpath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace os2p::fs {
+
+std::string ExecutablePath() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string ExecutableDir() {
+  std::string exe = ExecutablePath();
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+std::string ExecutableName() {
+  std::string exe = ExecutablePath();
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? exe : exe.substr(slash + 1);
+}
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (name.empty()) return dir;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string JoinHost(const std::string& dir, const std::vector<std::string>& names) {
+  std::string out = dir;
+  for (const std::string& name : names) out = JoinHost(out, name);
+  return out;
+}
+
+std::string NormalizeHost(const std::string& path) {
+  bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!absolute) parts.push_back(part);
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '/';
+    out += parts[i];
+  }
+  return out.empty() ? std::string(1, '.') : out;
+}
+
+bool HostPathWithin(const std::string& root, const std::string& path, std::string& rest) {
+  if (root == "/") {
+    if (path.empty() || path[0] != '/') return false;
+    rest = path.substr(1);
+    return true;
+  }
+  if (path.compare(0, root.size(), root) != 0) return false;
+  if (path.size() == root.size()) {
+    rest.clear();
+    return true;
+  }
+  if (path[root.size()] != '/') return false;
+  rest = path.substr(root.size() + 1);
+  return true;
+}
+
+bool MakeHostDirs(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !MakeHostDirs(path.substr(0, slash)))
+    return false;
+  return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
+}
+
+std::string ExtensionOf(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  if (dot == 0 || (slash != std::string::npos && dot == slash + 1)) return "";
+  return name.substr(dot);
+}
+
+bool MatchInDir(const std::string& dir, const std::string& name, std::string& match) {
+  struct stat st;
+  if (lstat(JoinHost(dir, name).c_str(), &st) == 0) {
+    match = name;
+    return true;
+  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  std::string lowered = LowerAscii(name);
+  std::string best;
+  bool found = false;
+  while (dirent* entry = readdir(d)) {
+    std::string candidate = entry->d_name;
+    if (candidate.size() != name.size() || LowerAscii(candidate) != lowered) continue;
+    if (!found || candidate < best) best = candidate;
+    found = true;
+  }
+  closedir(d);
+  if (found) match = best;
+  return found;
+}
+
+Resolved ResolveUnder(const std::string& root, const std::vector<std::string>& parts) {
+  Resolved r;
+  r.path = root;
+  bool onDisk = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name = parts[i];
+    if (onDisk) {
+      struct stat st;
+      bool parentIsDir = stat(r.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      std::string match;
+      if (parentIsDir && MatchInDir(r.path, name, match)) {
+        name = match;
+        ++r.existing;
+      } else {
+        onDisk = false;
+      }
+    }
+    if (i + 1 == parts.size()) {
+      struct stat st;
+      r.placeExists = stat(r.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    r.names.push_back(name);
+    r.path = JoinHost(r.path, name);
+  }
+  if (parts.empty()) {
+    struct stat st;
+    r.placeExists = stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  return r;
+}
+
+}  // namespace os2p::fs

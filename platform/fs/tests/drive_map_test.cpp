@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "hostfs.h"
+#include "testdrives.h"
+
+using namespace os2p::fs;
+
+namespace {
+
+std::string Host(const char* dos, bool forWrite = false) {
+  std::string host;
+  EXPECT_EQ(ToHostPath(dos, host, forWrite), NO_ERROR) << dos;
+  return host;
+}
+
+std::string Dos(const std::string& host) {
+  std::string dos;
+  EXPECT_TRUE(ToDosPath(host, dos)) << host;
+  return dos;
+}
+
+}  // namespace
+
+TEST(DriveMap, TestMapHasTheFourDrivesAndNeverZ) {
+  ScopedTestDrives drives;
+  std::string letters;
+  for (const Drive& d : Drives()) letters += d.letter;
+  EXPECT_EQ(letters, "CHPR");
+  std::string host;
+  EXPECT_EQ(ToHostPath("Z:\\x", host), (APIRET)ERROR_INVALID_DRIVE);
+  EXPECT_EQ(ToHostPath("Q:\\x", host), (APIRET)ERROR_INVALID_DRIVE);
+}
+
+TEST(DriveMap, LowerCasedPathStillFindsTheHostFile) {
+  ScopedTestDrives drives;
+  std::string file = drives.WriteFile('C', "ARC/BACKUP.ZIP", "PK");
+  for (const char* dos : {"C:\\ARC\\BACKUP.ZIP", "C:\\ARC\\BACKUP.zip", "c:\\arc\\backup.zip",
+                          "C:/Arc/Backup.Zip", "C:\\ARC\\.\\sub\\..\\BACKUP.zip"})
+    EXPECT_EQ(Host(dos), file) << dos;
+}
+
+TEST(DriveMap, ExactMatchWinsOverACaseVariant) {
+  ScopedTestDrives drives;
+  drives.WriteFile('C', "a.txt", "lower");
+  std::string upper = drives.WriteFile('C', "A.TXT", "upper");
+  std::string lower = drives.HostDir('C') + "/a.txt";
+  EXPECT_EQ(Host("C:\\a.txt"), lower);
+  EXPECT_EQ(Host("C:\\A.TXT"), upper);
+}
+
+TEST(DriveMap, MissingFileIsFineMissingDirectoryIsNot) {
+  ScopedTestDrives drives;
+  drives.WriteFile('C', "Dir/x", "");
+  EXPECT_EQ(Host("C:\\DIR\\new.txt"), drives.HostDir('C') + "/Dir/new.txt");
+  std::string host;
+  EXPECT_EQ(ToHostPath("C:\\NoSuch\\new.txt", host), (APIRET)ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(host, drives.HostDir('C') + "/NoSuch/new.txt");
+  // A file cannot hold anything.
+  EXPECT_EQ(ToHostPath("C:\\Dir\\x\\y", host), (APIRET)ERROR_PATH_NOT_FOUND);
+}
+
+TEST(DriveMap, DotDotNeverLeavesTheDriveRoot) {
+  ScopedTestDrives drives;
+  std::string host;
+  ToHostPath("C:\\..\\..\\etc\\passwd", host);
+  EXPECT_EQ(host, drives.HostDir('C') + "/etc/passwd");
+  EXPECT_EQ(Host("C:\\a\\..\\..\\.."), drives.HostDir('C'));
+}
+
+TEST(DriveMap, PathsTooLongAreRefused) {
+  ScopedTestDrives drives;
+  std::string host = "untouched";
+  std::string fits = "C:\\" + std::string(200, 'a') + "\\" + std::string(55, 'a');  // 259
+  std::string tooLong = "C:\\" + std::string(CCHMAXPATH - 3, 'a');
+  std::string longComponent = "C:\\" + std::string(CCHMAXPATHCOMP, 'b');
+  std::string manyParts = "C:";
+  while (manyParts.size() < CCHMAXPATH) manyParts += "\\abcdefgh";
+  std::string full;
+  EXPECT_EQ(FullDosPath(tooLong.c_str(), full), (APIRET)ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(ToHostPath(longComponent.c_str(), host), (APIRET)ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(ToHostPath(manyParts.c_str(), host), (APIRET)ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(host, "untouched");
+  // A relative path that only grows too long once the current directory is added.
+  std::string dir = std::string(200, 'd');
+  mkdir((drives.HostDir('C') + "/" + dir).c_str(), 0777);
+  ASSERT_EQ(SetCurrentDirectory(("C:\\" + dir).c_str()), NO_ERROR);
+  EXPECT_EQ(FullDosPath(std::string(60, 'e').c_str(), full), (APIRET)ERROR_FILENAME_EXCED_RANGE);
+  // The longest path that fits goes through whole.
+  EXPECT_EQ(FullDosPath(fits.c_str(), full), (APIRET)NO_ERROR);
+  EXPECT_EQ(full.size(), CCHMAXPATH - 1u);
+}
+
+TEST(DriveMap, RelativePathsUseTheCurrentDirectoryOfTheirDrive) {
+  ScopedTestDrives drives;
+  std::string file = drives.WriteFile('H', "Work/Sub/f.txt", "x");
+  drives.WriteFile('C', "EXTRACT/keep", "");
+  ASSERT_EQ(SetCurrentDirectory("h:\\work"), NO_ERROR);
+  EXPECT_EQ(CurrentDrive(), 'C');  // setting a directory does not change the drive
+  EXPECT_EQ(CurrentDirectory('H'), "H:\\Work");
+  EXPECT_EQ(Host("H:sub\\F.TXT"), file);
+  ASSERT_EQ(SetCurrentDrive('h'), NO_ERROR);
+  EXPECT_EQ(Host("Sub\\f.txt"), file);
+  EXPECT_EQ(Host("\\Work\\Sub\\f.txt"), file);
+  EXPECT_EQ(Host("..\\Work\\Sub\\f.txt"), file);
+  EXPECT_EQ(CurrentHostDirectory(), drives.HostDir('H') + "/Work");
+  EXPECT_EQ(SetCurrentDirectory("C:\\NoSuchDir"), (APIRET)ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(SetCurrentDirectory("C:\\EXTRACT\\keep"), (APIRET)ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(SetCurrentDrive('Z'), (APIRET)ERROR_INVALID_DRIVE);
+  EXPECT_EQ(CurrentDirectory(), "H:\\Work");
+}
+
+TEST(DriveMap, HostPathsBecomeDosPathsOfTheMostSpecificDrive) {
+  ScopedTestDrives drives;
+  EXPECT_EQ(Dos(drives.HostDir('C') + "/fv.cap"), "C:\\fv.cap");
+  EXPECT_EQ(Dos(drives.HostDir('H') + "/Downloads/a b.zip"), "H:\\Downloads\\a b.zip");
+  EXPECT_EQ(Dos(drives.HostDir('H')), "H:\\");
+  EXPECT_EQ(Dos(drives.HostDir('H') + "/x/../y/./z"), "H:\\y\\z");
+  EXPECT_EQ(Dos(drives.HostDir('P') + "/Kestro.ini"), "P:\\Kestro.ini");
+  EXPECT_EQ(Dos(drives.InstallDir() + "/cmd"), "P:\\cmd");
+  std::string dos;
+  EXPECT_FALSE(ToDosPath(drives.HostDir('C') + "x", dos));  // a sibling, not inside
+  EXPECT_FALSE(ToDosPath(drives.HostDir('H') + "/back\\slash", dos));
+  // Round trip through the case-insensitive lookup.
+  std::string file = drives.WriteFile('R', "Data/Name With Blanks.ZIP", "");
+  EXPECT_EQ(Host(Dos(file).c_str()), file);
+}
+
+TEST(DriveMap, ProgramDriveReadsTheUserCopyFirstAndWritesIntoIt) {
+  ScopedTestDrives install;  // only for a scratch directory to install into
+  std::string installDir = install.WriteFile('C', "bin/Kestro.hlp", "help");
+  installDir = installDir.substr(0, installDir.rfind('/'));
+  install.WriteFile('C', "bin/Kestro.ini", "shipped");
+  install.WriteFile('C', "bin/Sub/readme", "r");
+  ScopedTestDrives drives(installDir);
+  EXPECT_EQ(Host("P:\\kestro.hlp"), installDir + "/Kestro.hlp");
+  EXPECT_EQ(Host("P:\\Kestro.ini"), installDir + "/Kestro.ini");
+  EXPECT_EQ(Host("P:\\Kestro.ini", true), drives.HostDir('P') + "/Kestro.ini");
+  std::string copy = drives.WriteFile('P', "Kestro.ini", "mine");
+  EXPECT_EQ(Host("P:\\KESTRO.INI"), copy);
+  // A write below an installed folder makes that folder in the user copy.
+  EXPECT_EQ(Host("P:\\sub\\new.txt", true), drives.HostDir('P') + "/Sub/new.txt");
+  struct stat st;
+  EXPECT_EQ(stat((drives.HostDir('P') + "/Sub").c_str(), &st), 0);
+  EXPECT_EQ(Host("P:\\SUB\\README"), installDir + "/Sub/readme");
+}
+
+TEST(DriveMap, ChildEnvironmentCarriesTheSameWorld) {
+  ScopedTestDrives drives;
+  drives.WriteFile('H', "odd;dir|x%y/f", "");
+  ASSERT_EQ(SetCurrentDirectory("H:\\odd;dir|x%y"), NO_ERROR);
+  ASSERT_EQ(SetCurrentDrive('H'), NO_ERROR);
+  std::vector<Drive> before = Drives();
+  std::vector<std::string> env = ChildEnvironment();
+  bool sawQueues = false;
+  for (const std::string& entry : env) {
+    size_t eq = entry.find('=');
+    setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+    sawQueues |= entry == "OS2_QUEUES=" + drives.Root() + "/queues";
+  }
+  EXPECT_TRUE(sawQueues);
+  ReloadDriveMap();
+  std::vector<Drive> after = Drives();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].letter, before[i].letter);
+    EXPECT_EQ(after[i].root, before[i].root);
+    EXPECT_EQ(after[i].overlay, before[i].overlay);
+  }
+  EXPECT_EQ(CurrentDirectory(), "H:\\odd;dir|x%y");
+}
+
+TEST(DriveMap, DriveMapEnvironmentParsing) {
+  ScopedTestDrives drives;
+  // Bad entries are skipped, Z is refused, letters are case-blind, %3B decodes.
+  std::string map = "c=" + drives.HostDir('C') + ";Z=/;bogus;Q=relative;D=" + drives.Root() +
+                    "/semi%3Bcolon";
+  setenv("OS2_DRIVES", map.c_str(), 1);
+  ReloadDriveMap();
+  std::string letters;
+  for (const Drive& d : Drives()) letters += d.letter;
+  EXPECT_EQ(letters, "CD");
+  EXPECT_EQ(Drives()[1].root, drives.Root() + "/semi;colon");
+}
+
+TEST(DriveMap, FindProgramLooksLikeOs2) {
+  ScopedTestDrives drives;
+  std::string tool = drives.WriteFile('C', "Tools/mytool", "#!/bin/sh\n");
+  chmod(tool.c_str(), 0755);
+  std::string dosProgram = drives.WriteFile('C', "Tools/OLD.EXE", "MZ");
+  drives.WriteFile('C', "Tools/data", "not a program");
+  std::string found;
+  EXPECT_TRUE(FindProgram("C:\\TOOLS\\MYTOOL.EXE", found));
+  EXPECT_EQ(found, tool);
+  EXPECT_TRUE(FindProgram("c:\\tools\\old", found));
+  EXPECT_EQ(found, dosProgram);
+  EXPECT_FALSE(FindProgram("C:\\Tools\\data", found));
+  ASSERT_EQ(SetCurrentDirectory("C:\\Tools"), NO_ERROR);
+  EXPECT_TRUE(FindProgram("MyTool", found));
+  EXPECT_EQ(found, tool);
+  // PATH is searched; "sh" is on every host.
+  EXPECT_TRUE(FindProgram("SH.EXE", found));
+  EXPECT_EQ(access(found.c_str(), X_OK), 0);
+  EXPECT_FALSE(FindProgram("no-such-program-here", found));
+  // The command processor is always the personality's own.
+  std::string cmd;
+  if (FindProgram("CMD.EXE", cmd)) {
+    EXPECT_EQ(cmd, SystemDir() + "/cmd");
+  }
+}
+
+TEST(DriveMap, DefaultsWithoutConfiguration) {
+  ScopedTestDrives drives;  // restores the configured map afterwards
+  std::string data = drives.Root() + "/data";
+  const char* oldData = getenv("XDG_DATA_HOME");
+  std::string savedData = oldData ? oldData : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  unsetenv("OS2_DRIVES");
+  ReloadDriveMap();
+  std::vector<Drive> map = Drives();
+  ASSERT_EQ(map.size(), 4u);
+  EXPECT_EQ(map[0].letter, 'C');
+  EXPECT_EQ(map[0].root, data + "/fs_drive_map_test/drive_c");
+  struct stat st;
+  EXPECT_EQ(stat(map[0].root.c_str(), &st), 0) << "the private drive is made on first use";
+  EXPECT_EQ(map[1].letter, 'H');
+  EXPECT_EQ(map[1].root, getenv("HOME"));
+  EXPECT_EQ(map[2].letter, 'P');
+  EXPECT_EQ(map[2].overlay, data + "/fs_drive_map_test/program");
+  EXPECT_EQ(map[3].letter, 'R');
+  EXPECT_EQ(map[3].root, "/");
+  EXPECT_EQ(ProgramDosPath(), "P:\\fs_drive_map_test");
+  std::string host;
+  EXPECT_EQ(ToHostPath("R:\\", host), NO_ERROR);
+  EXPECT_EQ(host, "/");
+  if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+}
