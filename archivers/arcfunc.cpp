@@ -1,0 +1,136 @@
+#include "arcfunc.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "infozip.h"
+#include "lh.h"
+#include "pkzip.h"
+#include "util.h"
+
+namespace {
+
+enum Family { FAMILY_NONE, FAMILY_PKZIP, FAMILY_INFOZIP, FAMILY_LH };
+
+Family FamilyOf(PSZ pszArchive) {
+  BOOL fInfoZip = QueryProfileNumber("InfoZIP", 0) != 0;
+  switch (ArchiveType(pszArchive)) {
+    case ARCHIVE_ZIP: return fInfoZip ? FAMILY_INFOZIP : FAMILY_PKZIP;
+    case ARCHIVE_LZH: return FAMILY_LH;
+    default: return FAMILY_NONE;
+  }
+}
+
+}  // namespace
+
+ArchiveKind ArchiveType(PSZ pszArchive) {
+  TrimBlanks(pszArchive);
+  PSZ pszExtension = std::strrchr(pszArchive, '.');
+  if (!pszExtension) return ARCHIVE_NONE;
+  for (PSZ p = pszExtension; *p; ++p) {
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<CHAR>(*p - 'A' + 'a');
+  }
+  if (std::strstr(pszExtension, ".zip")) return ARCHIVE_ZIP;
+  if (std::strstr(pszExtension, ".lzh")) return ARCHIVE_LZH;
+  return ARCHIVE_NONE;
+}
+
+ULONG ListArchive(PSZ pszArchive) {
+  switch (FamilyOf(pszArchive)) {
+    case FAMILY_PKZIP: return Pkzip_ListArchive(pszArchive);
+    case FAMILY_INFOZIP: return InfoZip_ListArchive(pszArchive);
+    case FAMILY_LH: return Lh_ListArchive(pszArchive);
+    default: return 0;
+  }
+}
+
+ULONG BuildFileList(PSZ pszArchive) {
+  switch (FamilyOf(pszArchive)) {
+    case FAMILY_PKZIP: return Pkzip_BuildFileList(pszArchive);
+    case FAMILY_INFOZIP: return InfoZip_BuildFileList(pszArchive);
+    case FAMILY_LH: return Lh_BuildFileList(pszArchive);
+    default: return 0;
+  }
+}
+
+ULONG AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
+               BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
+  switch (FamilyOf(pszArchive)) {
+    case FAMILY_PKZIP:
+      return Pkzip_AddFiles(pszArchive, pszFiles, ulAddMode, ulCompression, fCollect,
+                            fStorePaths, fMoveFiles);
+    case FAMILY_INFOZIP:
+      return InfoZip_AddFiles(pszArchive, pszFiles, ulAddMode, ulCompression, fCollect,
+                              fStorePaths, fMoveFiles);
+    case FAMILY_LH:
+      return Lh_AddFiles(pszArchive, pszFiles, ulAddMode, fCollect, fStorePaths, fMoveFiles);
+    default:
+      ReleaseFileList(pszFiles);
+      return 1;
+  }
+}
+
+ULONG DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
+  switch (FamilyOf(pszArchive)) {
+    case FAMILY_PKZIP: return Pkzip_DeleteFiles(pszArchive, pszFiles);
+    case FAMILY_INFOZIP: return InfoZip_DeleteFiles(pszArchive, pszFiles);
+    case FAMILY_LH: return Lh_DeleteFiles(pszArchive, pszFiles);
+    default:
+      ReleaseFileList(pszFiles);
+      return 1;
+  }
+}
+
+ULONG ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
+                   BOOL fRestoreDirs) {
+  switch (FamilyOf(pszArchive)) {
+    case FAMILY_PKZIP:
+      return Pkzip_ExtractFiles(pszArchive, pszFiles, pszTarget, fNewerOnly, fRestoreDirs);
+    case FAMILY_INFOZIP:
+      return InfoZip_ExtractFiles(pszArchive, pszFiles, pszTarget, fNewerOnly, fRestoreDirs);
+    case FAMILY_LH: return Lh_ExtractFiles(pszArchive, pszFiles, pszTarget, fRestoreDirs);
+    default:
+      ReleaseFileList(pszFiles);
+      return 1;
+  }
+}
+
+ULONG MakeExe(PSZ pszArchive) {
+  switch (FamilyOf(pszArchive)) {
+    case FAMILY_PKZIP: return Pkzip_MakeExe(pszArchive);
+    case FAMILY_INFOZIP: return InfoZip_MakeExe(pszArchive);
+    case FAMILY_LH: return Lh_MakeExe(pszArchive);
+    default: return 1;
+  }
+}
+
+BOOL AddLiteralName(PSZ pszArchive, PSZ* ppszFiles, PCSZ pszName, LiteralUse use) {
+  // The longest literal: every character escaped, quotes around.
+  size_t cbLiteral = std::strlen(pszName) * 4 + 3;
+  PSZ pszLiteral = static_cast<PSZ>(std::malloc(cbLiteral));
+  if (!pszLiteral) return FALSE;
+  BOOL fWritten = FALSE;
+  switch (FamilyOf(pszArchive)) {
+    case FAMILY_PKZIP: fWritten = Pkzip_LiteralName(pszName, use, pszLiteral, cbLiteral); break;
+    case FAMILY_INFOZIP:
+      fWritten = InfoZip_LiteralName(pszName, use, pszLiteral, cbLiteral);
+      break;
+    case FAMILY_LH: fWritten = Lh_LiteralName(pszName, use, pszLiteral, cbLiteral); break;
+    default: break;
+  }
+  if (fWritten) {
+    size_t cchList = *ppszFiles ? std::strlen(*ppszFiles) : 0;
+    size_t cchLiteral = std::strlen(pszLiteral);
+    size_t cbNew = cchList + (cchList ? 1 : 0) + cchLiteral + 1;
+    PSZ pszList = static_cast<PSZ>(std::realloc(*ppszFiles, cbNew));
+    if (pszList) {
+      if (cchList) pszList[cchList++] = ' ';
+      std::memcpy(pszList + cchList, pszLiteral, cchLiteral + 1);
+      *ppszFiles = pszList;
+    } else {
+      fWritten = FALSE;
+    }
+  }
+  std::free(pszLiteral);
+  return fWritten;
+}

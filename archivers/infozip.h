@@ -1,0 +1,41 @@
+// ZIP archives through the InfoZIP programs ZIP and UNZIP.
+#pragma once
+
+#include <cstdio>
+
+#include "launch.h"
+#include "os2.h"
+#include "parmstr.h"
+
+ULONG InfoZip_ListArchive(PSZ pszArchive);
+ULONG InfoZip_BuildFileList(PSZ pszArchive);
+ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
+                       BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles);
+ULONG InfoZip_DeleteFiles(PSZ pszArchive, PSZ pszFiles);
+ULONG InfoZip_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
+                           BOOL fRestoreDirs);
+ULONG InfoZip_MakeExe(PSZ pszArchive);
+
+void InfoZip_ListParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive);
+void InfoZip_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                      PCSZ pszFiles, ULONG ulAddMode, ULONG ulCompression, BOOL fCollect,
+                      BOOL fStorePaths, BOOL fMoveFiles);
+void InfoZip_DeleteParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                         PCSZ pszFiles);
+void InfoZip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                          PCSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly, BOOL fRestoreDirs);
+
+// Reads the listing of "unzip -v" into the list file: 1 when the listing was
+// found, 0 when the capture holds no listing. Warnings and empty lines among
+// the member lines are passed over.
+ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList);
+
+// Writes a name so that ZIP and UNZIP take it as that one name. A member
+// name has its wildcard characters put in brackets ("[*]", "[?]", "[[]"), a
+// backslash doubled and a leading "-" written "[-]", so neither program reads
+// it as a pattern or an option; a file to add keeps its characters (ZIP on
+// this system does not expand wildcards in file names) and a leading "-" is
+// written after "./". A name with a blank is put in double quotes. FALSE
+// when the name cannot be written so (it holds a double quote or a line end,
+// or does not fit into cbLiteral).
+BOOL InfoZip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral);

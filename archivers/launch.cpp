@@ -1,0 +1,96 @@
+#include "launch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kestro.h"
+#include "thread2.h"
+#include "util.h"
+
+namespace {
+
+PCSZ const pszApplication = "Kestro";
+
+void ShowError(PCSZ pszText) {
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, "Error", 0,
+                MB_OK | MB_ERROR | MB_MOVEABLE);
+}
+
+ULONG Run(PCSZ pszProgram, ParmString& parms) {
+  // RunChildSession trims both strings in place.
+  CHAR szProgram[CCHMAXPATH];
+  std::snprintf(szProgram, sizeof szProgram, "%s", pszProgram);
+  return RunChildSession(szProgram, parms.Buffer());
+}
+
+}  // namespace
+
+void QueryProfileText(PCSZ pszKey, PCSZ pszDefault, PSZ pszValue) {
+  pszValue[0] = '\0';
+  PrfQueryProfileString(hIni, pszApplication, pszKey, pszDefault, pszValue, CCHARCHIVER);
+  pszValue[CCHARCHIVER - 1] = '\0';
+}
+
+LONG QueryProfileNumber(PCSZ pszKey, LONG lDefault) {
+  return PrfQueryProfileInt(hIni, pszApplication, pszKey, lDefault);
+}
+
+void QueryArchiver(PCSZ pszKey, PCSZ pszDefault, Archiver& archiver) {
+  QueryProfileText(pszKey, pszDefault, archiver.szName);
+  archiver.form = IsDosProgram(archiver.szName) ? FORM_DOS : FORM_CMD;
+}
+
+ParmString& ScratchParms() {
+  static thread_local ParmString parms;
+  parms.Clear();
+  return parms;
+}
+
+ULONG StartArchiver(LaunchForm form, ParmString& parms) {
+  if (form == FORM_DOS && !FileExists(szDosSupport)) {
+    CHAR szMessage[CCHMAXPATH + 32];
+    std::snprintf(szMessage, sizeof szMessage, "Unable to locate %s", szDosSupport);
+    ShowError(szMessage);
+    return 1;
+  }
+  if (!parms.FitsForm(form)) {
+    ShowError(form == FORM_DOS
+                  ? "The list of files is too long for the command line of a DOS archiver.\n"
+                    "Please choose fewer files at a time."
+                  : "The list of files is too long for one command line.\n"
+                    "Please choose fewer files at a time.");
+    return 1;
+  }
+  return Run(form == FORM_DOS ? szDosSupport : CMD_PROGRAM, parms);
+}
+
+ULONG StartCommandProcessor(ParmString& parms) {
+  if (!parms.FitsForm(FORM_CMD)) {
+    ShowError("The command line is too long.");
+    return 1;
+  }
+  return Run(CMD_PROGRAM, parms);
+}
+
+void ReleaseFileList(PSZ pszFiles) {
+  if (!pszFiles) return;
+  std::memset(pszFiles, 0, std::strlen(pszFiles));
+  std::free(pszFiles);
+}
+
+ULONG ConvertListing(PFNREADLISTING pfnRead) {
+  std::FILE* pCapture = std::fopen(CAPTURE_FILE, "r");
+  if (!pCapture) return 0;
+  std::FILE* pList = std::fopen(LIST_FILE, "w");
+  if (!pList) {
+    std::fclose(pCapture);
+    return 0;
+  }
+  ULONG ulResult = pfnRead(pCapture, pList);
+  // A list file that could not be written whole is no list.
+  if (std::ferror(pList)) ulResult = 0;
+  if (std::fclose(pList) != 0) ulResult = 0;
+  std::fclose(pCapture);
+  return ulResult;
+}

@@ -1,0 +1,62 @@
+// What every archiver family shares: reading the configured program, the
+// choice between the DOS form and the command-processor form, starting the
+// archiver, releasing the file list, and opening the capture and list files
+// for a family's listing reader.
+#pragma once
+
+#include <cstdio>
+
+#include "os2.h"
+#include "parmstr.h"
+
+#define CAPTURE_FILE "c:\\fv.cap"
+#define LIST_FILE "c:\\fv.lst"
+#define CMD_PROGRAM "CMD.EXE"
+
+#define CCHARCHIVER 256
+
+// Values of the settings profile, read at every operation: a text of at most
+// 255 characters into a buffer of CCHARCHIVER, or a number.
+void QueryProfileText(PCSZ pszKey, PCSZ pszDefault, PSZ pszValue);
+LONG QueryProfileNumber(PCSZ pszKey, LONG lDefault);
+
+// The configured archiver of an operation and the form it is started in: a
+// DOS archiver runs through the DOS support program, any other through the
+// command processor (also one that cannot be found: the command processor
+// then reports it into the capture file).
+struct Archiver {
+  CHAR szName[CCHARCHIVER];
+  LaunchForm form;
+};
+
+// The archiver named by the profile key, or the default when the key is
+// absent (at most 255 characters), and its form.
+void QueryArchiver(PCSZ pszKey, PCSZ pszDefault, Archiver& archiver);
+
+// The parameter string of this thread's operation, emptied. (Too large for
+// the stack of a thread of this system.)
+ParmString& ScratchParms();
+
+// Runs a parameter string built in the given form and returns the result of
+// RunChildSession, or 1 when nothing could be started: the DOS support
+// program is missing, or the string does not fit on a command line (each
+// with its message box).
+ULONG StartArchiver(LaunchForm form, ParmString& parms);
+
+// Runs the command processor with a parameter string of its own (the
+// make-EXE operations): 1 with a message box when the string is too long.
+ULONG StartCommandProcessor(ParmString& parms);
+
+// A file list handed to an operation: overwritten with zero bytes over its
+// length and released.
+void ReleaseFileList(PSZ pszFiles);
+
+// Opens the capture file for reading and the list file for writing, calls
+// the family's reader on them and closes both. 0 when either cannot be
+// opened, else the reader's result.
+typedef ULONG (*PFNREADLISTING)(std::FILE* pCapture, std::FILE* pList);
+ULONG ConvertListing(PFNREADLISTING pfnRead);
+
+// How a name is going to be used by the archiver: as the name of a member
+// of the archive (matched against the members) or as a file to add.
+enum LiteralUse { NAME_MEMBER = 0, NAME_FILE = 1 };

@@ -1,0 +1,165 @@
+#include "lh.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "listing.h"
+#include "literal.h"
+
+namespace {
+
+PCSZ const pszLhKey = "LHAer";
+PCSZ const pszSelfExtractorKey = "LHSeFile";
+PCSZ const pszDefaultLh = "LH.EXE";
+PCSZ const pszRule = "  --------";
+
+void Begin(ParmString& parms, LaunchForm form, PCSZ pszArchiver) {
+  if (form == FORM_CMD) parms.Append("/C \"");
+  parms.AppendArchiver(form, pszArchiver);
+}
+
+void End(ParmString& parms, LaunchForm form, PCSZ pszDosSeparator, PCSZ pszCmdSeparator) {
+  parms.Append(form == FORM_CMD ? pszCmdSeparator : pszDosSeparator);
+  parms.Append(CAPTURE_FILE);
+  if (form == FORM_CMD) parms.Append("\"");
+}
+
+}  // namespace
+
+void Lh_ListParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive) {
+  Begin(parms, form, pszArchiver);
+  parms.Append(" L ");
+  parms.AppendName(pszArchive);
+  if (form == FORM_CMD)
+    End(parms, form, nullptr, "  /sio > ");
+  else
+    End(parms, form, " /sio ", nullptr);
+}
+
+void Lh_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                 PCSZ pszFiles, ULONG ulAddMode, BOOL fCollect, BOOL fStorePaths,
+                 BOOL fMoveFiles) {
+  Begin(parms, form, pszArchiver);
+  parms.Append(" ");
+  parms.Append(fMoveFiles ? "M " : "A ");
+  parms.AppendName(pszArchive);
+  parms.Append(" ");
+  parms.Append(pszFiles);
+  parms.Append(" ");
+  // Freshen and update are the same switch to LH.
+  if (ulAddMode == 1) parms.Append("/m ");
+  if (ulAddMode == 2) parms.Append("/m ");
+  if (fCollect || fStorePaths) parms.Append("/s ");
+  parms.Append("/i /o ");
+  End(parms, form, "", "> ");
+}
+
+void Lh_DeleteParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                    PCSZ pszFiles) {
+  Begin(parms, form, pszArchiver);
+  parms.Append(" D ");
+  parms.AppendName(pszArchive);
+  parms.Append(" ");
+  parms.Append(pszFiles);
+  End(parms, form, " ", " > ");
+}
+
+void Lh_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                     PCSZ pszFiles, PCSZ pszTarget, BOOL fRestoreDirs) {
+  Begin(parms, form, pszArchiver);
+  parms.Append(" X ");
+  parms.AppendName(pszArchive);
+  parms.Append(" ");
+  parms.AppendName(pszTarget);
+  parms.Append(" ");
+  parms.Append(pszFiles);
+  if (fRestoreDirs) parms.Append(" /s");
+  parms.Append(" /i /o ");
+  End(parms, form, "", " > ");
+}
+
+void Lh_MakeExeParms(ParmString& parms, PCSZ pszSelfExtractor, PCSZ pszArchive) {
+  // The program goes next to the archive, named after it.
+  CHAR szExe[CCHMAXPATH + 5];
+  std::snprintf(szExe, sizeof szExe, "%s", pszArchive);
+  if (PSZ pszDot = std::strrchr(szExe, '.')) *pszDot = '\0';
+  std::strncat(szExe, ".exe", sizeof szExe - std::strlen(szExe) - 1);
+  parms.Append("/C \"copy /b ");
+  parms.AppendName(pszSelfExtractor);
+  parms.Append(" + ");
+  parms.AppendName(pszArchive);
+  parms.Append(" ");
+  parms.AppendName(szExe);
+  parms.Append("\"");
+}
+
+ULONG Lh_ListArchive(PSZ pszArchive) {
+  Archiver lh;
+  QueryArchiver(pszLhKey, pszDefaultLh, lh);
+  ParmString& parms = ScratchParms();
+  Lh_ListParms(parms, lh.form, lh.szName, pszArchive);
+  return StartArchiver(lh.form, parms);
+}
+
+ULONG Lh_BuildFileList(PSZ pszArchive) { return ConvertListing(Lh_ReadListing); }
+
+ULONG Lh_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, BOOL fCollect,
+                  BOOL fStorePaths, BOOL fMoveFiles) {
+  Archiver lh;
+  QueryArchiver(pszLhKey, pszDefaultLh, lh);
+  ParmString& parms = ScratchParms();
+  Lh_AddParms(parms, lh.form, lh.szName, pszArchive, pszFiles, ulAddMode, fCollect, fStorePaths,
+              fMoveFiles);
+  ULONG rc = StartArchiver(lh.form, parms);
+  ReleaseFileList(pszFiles);
+  return rc;
+}
+
+ULONG Lh_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
+  Archiver lh;
+  QueryArchiver(pszLhKey, pszDefaultLh, lh);
+  ParmString& parms = ScratchParms();
+  Lh_DeleteParms(parms, lh.form, lh.szName, pszArchive, pszFiles);
+  ULONG rc = StartArchiver(lh.form, parms);
+  ReleaseFileList(pszFiles);
+  return rc;
+}
+
+ULONG Lh_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fRestoreDirs) {
+  Archiver lh;
+  QueryArchiver(pszLhKey, pszDefaultLh, lh);
+  ParmString& parms = ScratchParms();
+  Lh_ExtractParms(parms, lh.form, lh.szName, pszArchive, pszFiles, pszTarget, fRestoreDirs);
+  ULONG rc = StartArchiver(lh.form, parms);
+  ReleaseFileList(pszFiles);
+  return rc;
+}
+
+ULONG Lh_MakeExe(PSZ pszArchive) {
+  CHAR szSelfExtractor[CCHARCHIVER];
+  QueryProfileText(pszSelfExtractorKey, "", szSelfExtractor);
+  if (!szSelfExtractor[0]) return 1;
+  ParmString& parms = ScratchParms();
+  Lh_MakeExeParms(parms, szSelfExtractor, pszArchive);
+  return StartCommandProcessor(parms);
+}
+
+ULONG Lh_ReadListing(std::FILE* pCapture, std::FILE* pList) {
+  LineReader reader(pCapture);
+  ULONG cColumns = 0;
+  if (!FindRule(reader, pszRule, cColumns)) return 1;
+  while (reader.Next()) {
+    PCSZ pszLine = reader.Text();
+    if (std::strstr(pszLine, pszRule)) break;
+    // The name is the last column and may hold blanks of its own.
+    PCSZ pszName = cColumns > 1 ? SkipColumns(pszLine, cColumns - 1) : nullptr;
+    if (!pszName) pszName = AfterLastBlank(pszLine);
+    if (!pszName) break;
+    WriteMemberLine(pList, pszName, pszLine + reader.Length());
+  }
+  return 1;
+}
+
+BOOL Lh_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral) {
+  return WriteLiteralName(pszName, nullptr, pszLiteral, cbLiteral);
+}

@@ -1,0 +1,49 @@
+// Reading an archiver's listing from the capture file and writing the list
+// file, one member name per line followed by "*".
+//
+// Lines are read whole, however long, into one buffer that is reused from
+// line to line, so a listing of any size streams through in constant memory.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "os2.h"
+
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* file) : pFile(file) {}
+
+  // Reads the next line. Its line end is not part of Text(); HadLineEnd()
+  // tells whether there was one (the last line of a file may lack it).
+  BOOL Next();
+  PCSZ Text() const { return strLine.c_str(); }
+  size_t Length() const { return strLine.size(); }
+  BOOL HadLineEnd() const { return fLineEnd; }
+
+ private:
+  std::FILE* pFile;
+  std::string strLine;
+  BOOL fLineEnd = FALSE;
+};
+
+// Reads up to and including the first line that holds the marker and
+// counts the columns of that rule line. FALSE at the end of the file, or at
+// a line that holds pszStop (when given), which is then the reader's line.
+BOOL FindRule(LineReader& reader, PCSZ pszMarker, ULONG& cColumns, PCSZ pszStop = nullptr);
+
+// The number of runs of "-" in a rule line: one per column of the listing.
+ULONG CountRuleColumns(PCSZ pszRule);
+
+// The start of the last column of a line whose columns are separated by
+// blanks, the last one running to the end of the line and holding blanks of
+// its own: skips cColumnsBefore words and the blanks after them. Returns
+// nullptr when the line has fewer words than that.
+PCSZ SkipColumns(PCSZ pszLine, ULONG cColumnsBefore);
+
+// The text after the last blank of a line, or nullptr when it holds none.
+PCSZ AfterLastBlank(PCSZ pszLine);
+
+// Writes one member: the text from pszStart to pszEnd with blanks and tabs
+// removed from both ends, then "*" and a line end.
+void WriteMemberLine(std::FILE* pList, PCSZ pszStart, PCSZ pszEnd);

@@ -1,0 +1,16 @@
+// Writing one name into a file list so that an archiver takes it as that
+// one name and nothing else.
+#pragma once
+
+#include "os2.h"
+
+// The text written instead of a character that the archiver would read as
+// part of a pattern or an option, or nullptr to write the character itself.
+// fFirst is set for the first character of the name.
+typedef PCSZ (*PFNESCAPE)(CHAR ch, BOOL fFirst);
+
+// Writes the name, each character through pfnEscape (when given), in double
+// quotes when it holds a blank. FALSE, with an empty result, when the name is
+// empty, holds a double quote or a line end (the command line has no way to
+// carry them), or does not fit into cbLiteral.
+BOOL WriteLiteralName(PCSZ pszName, PFNESCAPE pfnEscape, PSZ pszLiteral, size_t cbLiteral);

@@ -1,0 +1,51 @@
+// The parameter string handed to RunChildSession, built piece by piece.
+//
+// Every operation builds its string in one of two forms: the DOS form, run by
+// the DOS support program, and the command-processor form, run by CMD.EXE
+// with its standard output redirected into the capture file. The buffer is
+// fixed; a piece that does not fit marks the string as too long and is not
+// written, so nothing is ever written past the buffer and a string that was
+// cut is never run.
+#pragma once
+
+#include "os2.h"
+
+enum LaunchForm { FORM_DOS = 0, FORM_CMD = 1 };
+
+// The longest argument text a child session takes on this system.
+#define CCHMAXPARMS 32767
+// A DOS program receives at most 126 characters after its name, and the DOS
+// support program keeps at most 79 of each of its three parts (archiver,
+// archiver parameters, capture file).
+#define CCHMAXDOSTAIL 126
+#define CCHMAXDOSPART 79
+
+class ParmString {
+ public:
+  ParmString() { szText[0] = '\0'; }
+  void Clear();
+
+  void Append(PCSZ pszPiece);
+  // A name that holds a blank, in double quotes.
+  void AppendName(PCSZ pszName);
+  // The archiver program name, the first word of every string. In the DOS
+  // form its length is remembered, so that FitsForm can check each part.
+  void AppendArchiver(LaunchForm form, PCSZ pszArchiver);
+
+  PCSZ Text() const { return szText; }
+  PSZ Buffer() { return szText; }
+  size_t Length() const { return cchText; }
+  BOOL Overflowed() const { return fOverflow; }
+  // Whether the string can be handed to a program in the given form: nothing
+  // was cut, and a DOS form keeps within what a DOS program receives.
+  BOOL FitsForm(LaunchForm form) const;
+
+ private:
+  CHAR szText[CCHMAXPARMS + 1];
+  size_t cchText = 0;
+  size_t cchArchiver = 0;
+  BOOL fOverflow = FALSE;
+};
+
+// Whether a name must be written in double quotes.
+BOOL NeedsQuotes(PCSZ pszName);

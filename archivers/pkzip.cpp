@@ -1,0 +1,150 @@
+#include "pkzip.h"
+
+#include "listing.h"
+#include "literal.h"
+
+namespace {
+
+PCSZ const pszZipperKey = "Zipper";
+PCSZ const pszUnZipperKey = "UnZipper";
+PCSZ const pszDefaultZipper = "PKZIP.EXE";
+PCSZ const pszDefaultUnZipper = "PKUNZIP.EXE";
+
+void Begin(ParmString& parms, LaunchForm form, PCSZ pszArchiver) {
+  if (form == FORM_CMD) parms.Append("/C \"");
+  parms.AppendArchiver(form, pszArchiver);
+}
+
+// The capture file ends every string: the command processor redirects into
+// it, the DOS support program takes it as its last word.
+void End(ParmString& parms, LaunchForm form) {
+  parms.Append(form == FORM_CMD ? " > " : " ");
+  parms.Append(CAPTURE_FILE);
+  if (form == FORM_CMD) parms.Append("\"");
+}
+
+}  // namespace
+
+void Pkzip_ListParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive) {
+  Begin(parms, form, pszArchiver);
+  parms.Append(" -vb ");
+  parms.AppendName(pszArchive);
+  End(parms, form);
+}
+
+void Pkzip_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                    PCSZ pszFiles, ULONG ulAddMode, ULONG ulCompression, BOOL fCollect,
+                    BOOL fStorePaths, BOOL fMoveFiles) {
+  Begin(parms, form, pszArchiver);
+  parms.Append(" ");
+  if (ulAddMode == 1) parms.Append("-f ");
+  if (ulAddMode == 2) parms.Append("-u ");
+  if (ulCompression == 0) parms.Append("-ex ");
+  if (fCollect) parms.Append("-r ");
+  if (fStorePaths) parms.Append("-p ");
+  if (fMoveFiles) parms.Append("-m ");
+  parms.AppendName(pszArchive);
+  parms.Append(" ");
+  parms.Append(pszFiles);
+  End(parms, form);
+}
+
+void Pkzip_DeleteParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                       PCSZ pszFiles) {
+  Begin(parms, form, pszArchiver);
+  parms.Append(" -d ");
+  parms.AppendName(pszArchive);
+  parms.Append(" ");
+  parms.Append(pszFiles);
+  End(parms, form);
+}
+
+void Pkzip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
+                        PCSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly, BOOL fRestoreDirs) {
+  Begin(parms, form, pszArchiver);
+  parms.Append(" -o ");
+  if (fNewerOnly) parms.Append("-n ");
+  if (fRestoreDirs) parms.Append("-d ");
+  parms.AppendName(pszArchive);
+  parms.Append(" ");
+  parms.AppendName(pszTarget);
+  parms.Append(" ");
+  parms.Append(pszFiles);
+  End(parms, form);
+}
+
+void Pkzip_MakeExeParms(ParmString& parms, PCSZ pszArchive) {
+  parms.Append("/C \"ZIP2EXE ");
+  parms.AppendName(pszArchive);
+  parms.Append("\"");
+}
+
+ULONG Pkzip_ListArchive(PSZ pszArchive) {
+  Archiver zipper;
+  QueryArchiver(pszZipperKey, pszDefaultZipper, zipper);
+  ParmString& parms = ScratchParms();
+  Pkzip_ListParms(parms, zipper.form, zipper.szName, pszArchive);
+  return StartArchiver(zipper.form, parms);
+}
+
+ULONG Pkzip_BuildFileList(PSZ pszArchive) { return ConvertListing(Pkzip_ReadListing); }
+
+ULONG Pkzip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
+                     BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
+  Archiver zipper;
+  QueryArchiver(pszZipperKey, pszDefaultZipper, zipper);
+  ParmString& parms = ScratchParms();
+  Pkzip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, ulAddMode,
+                 ulCompression, fCollect, fStorePaths, fMoveFiles);
+  ULONG rc = StartArchiver(zipper.form, parms);
+  ReleaseFileList(pszFiles);
+  return rc;
+}
+
+ULONG Pkzip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
+  Archiver zipper;
+  QueryArchiver(pszZipperKey, pszDefaultZipper, zipper);
+  ParmString& parms = ScratchParms();
+  Pkzip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
+  ULONG rc = StartArchiver(zipper.form, parms);
+  ReleaseFileList(pszFiles);
+  return rc;
+}
+
+ULONG Pkzip_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
+                         BOOL fRestoreDirs) {
+  Archiver unzipper;
+  QueryArchiver(pszUnZipperKey, pszDefaultUnZipper, unzipper);
+  ParmString& parms = ScratchParms();
+  Pkzip_ExtractParms(parms, unzipper.form, unzipper.szName, pszArchive, pszFiles, pszTarget,
+                     fNewerOnly, fRestoreDirs);
+  ULONG rc = StartArchiver(unzipper.form, parms);
+  ReleaseFileList(pszFiles);
+  return rc;
+}
+
+ULONG Pkzip_MakeExe(PSZ pszArchive) {
+  ParmString& parms = ScratchParms();
+  Pkzip_MakeExeParms(parms, pszArchive);
+  return StartCommandProcessor(parms);
+}
+
+ULONG Pkzip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
+  LineReader reader(pCapture);
+  ULONG cColumns = 0;
+  if (!FindRule(reader, "------  ------", cColumns)) return 0;
+  while (reader.Next()) {
+    PCSZ pszLine = reader.Text();
+    if (reader.Length() >= 2 && pszLine[1] == '-') break;
+    // The name is the last column and may hold blanks of its own.
+    PCSZ pszName = cColumns > 1 ? SkipColumns(pszLine, cColumns - 1) : nullptr;
+    if (!pszName) pszName = AfterLastBlank(pszLine);
+    if (!pszName) break;
+    WriteMemberLine(pList, pszName, pszLine + reader.Length());
+  }
+  return 1;
+}
+
+BOOL Pkzip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral) {
+  return WriteLiteralName(pszName, nullptr, pszLiteral, cbLiteral);
+}

@@ -1,0 +1,257 @@
+// The listing readers of the three families, on hand-written captures and on
+// what the real UNZIP prints.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "infozip.h"
+#include "lh.h"
+#include "pkzip.h"
+
+namespace {
+
+struct Parsed {
+  ULONG ulResult = 0;
+  std::string listFile;
+};
+
+Parsed ParseStream(PFNREADLISTING pfnRead, std::FILE* pCapture) {
+  std::FILE* pList = std::tmpfile();
+  Parsed parsed;
+  parsed.ulResult = pfnRead(pCapture, pList);
+  std::rewind(pList);
+  char ach[4096];
+  size_t cch;
+  while ((cch = std::fread(ach, 1, sizeof ach, pList)) > 0) parsed.listFile.append(ach, cch);
+  std::fclose(pList);
+  return parsed;
+}
+
+Parsed Parse(PFNREADLISTING pfnRead, const std::string& capture) {
+  std::FILE* pCapture = std::tmpfile();
+  std::fwrite(capture.data(), 1, capture.size(), pCapture);
+  std::rewind(pCapture);
+  Parsed parsed = ParseStream(pfnRead, pCapture);
+  std::fclose(pCapture);
+  return parsed;
+}
+
+std::string ListOf(const std::vector<std::string>& names) {
+  std::string list;
+  for (auto& name : names) list += name + "*\n";
+  return list;
+}
+
+const std::string kPkzipHead =
+    "PKZIP (R) listing\n"
+    "\n"
+    " Length  Method   Size  Ratio   Date    Time    CRC-32  Attr  Name\n"
+    " ------  ------   ----- -----   ----    ----   -------- ----  ----\n";
+const std::string kPkzipFoot =
+    " ------          ------  ---                                  -------\n"
+    "    200             100  50%                                        2\n";
+
+std::string PkzipLine(const std::string& name) {
+  return "    100  DeflatN     50  50%  12-21-26  23:00  0a1b2c3d --w-  " + name + "\n";
+}
+
+TEST(PkzipListing, TakesTheWholeNameOfEachMemberLine) {
+  struct {
+    const char* what;
+    std::string body;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"two members", PkzipLine("SRC/MAIN.C") + PkzipLine("README"), {"SRC/MAIN.C", "README"}},
+      {"names with blanks", PkzipLine("My Documents/a  b.txt"), {"My Documents/a  b.txt"}},
+      {"a name far past 99 characters", PkzipLine(std::string(300, 'n') + ".txt"),
+       {std::string(300, 'n') + ".txt"}},
+      {"a name that is a dash", PkzipLine("-"), {"-"}},
+      {"a line that ends in a blank gives an empty name",
+       "    100  DeflatN     50  50%  12-21-26  23:00  0a1b2c3d --w- \n", {""}},
+      {"an empty body", "", {}},
+  };
+  for (auto& c : cases) {
+    Parsed parsed = Parse(Pkzip_ReadListing, kPkzipHead + c.body + kPkzipFoot);
+    EXPECT_EQ(parsed.ulResult, 1u) << c.what;
+    EXPECT_EQ(parsed.listFile, ListOf(c.names)) << c.what;
+  }
+}
+
+TEST(PkzipListing, BodyEndsAtTheClosingRuleAnEmptyLineOrALineWithoutBlanks) {
+  struct {
+    const char* what;
+    std::string stop;
+  } cases[] = {{"closing rule", kPkzipFoot}, {"empty line", "\n"}, {"no blank", "TOTAL\n"}};
+  for (auto& c : cases) {
+    Parsed parsed =
+        Parse(Pkzip_ReadListing, kPkzipHead + PkzipLine("A") + c.stop + PkzipLine("AFTER"));
+    EXPECT_EQ(parsed.listFile, ListOf({"A"})) << c.what;
+  }
+}
+
+TEST(PkzipListing, WithoutTheOpeningRuleThereIsNoListing) {
+  Parsed parsed = Parse(Pkzip_ReadListing, "PKZIP: (E11) file not found: C:\\A.zip\n");
+  EXPECT_EQ(parsed.ulResult, 0u);
+  EXPECT_EQ(parsed.listFile, "");
+  EXPECT_EQ(Parse(Pkzip_ReadListing, "").ulResult, 0u);
+}
+
+TEST(PkzipListing, LastLineWithoutLineEndKeepsItsLastCharacter) {
+  std::string line = PkzipLine("LAST.TXT");
+  line.pop_back();
+  Parsed parsed = Parse(Pkzip_ReadListing, kPkzipHead + line);
+  EXPECT_EQ(parsed.listFile, ListOf({"LAST.TXT"}));
+}
+
+TEST(PkzipListing, CarriageReturnsOfADosArchiverAreNotPartOfTheName) {
+  std::string head = kPkzipHead;
+  std::string line = PkzipLine("DOS.TXT");
+  line.insert(line.size() - 1, "\r");
+  Parsed parsed = Parse(Pkzip_ReadListing, head + line + kPkzipFoot);
+  EXPECT_EQ(parsed.listFile, ListOf({"DOS.TXT"}));
+}
+
+std::string UnzipLine(const std::string& name) {
+  return "       9  Defl:N       11 -22% 2014-11-06 07:54 7095e962  " + name + "\n";
+}
+const std::string kUnzipHead =
+    "Archive:  C:/A.zip\n"
+    " Length   Method    Size  Cmpr    Date    Time   CRC-32   Name\n"
+    "--------  ------  ------- ---- ---------- ----- --------  ----\n";
+const std::string kUnzipFoot =
+    "--------          -------  ---                            -------\n"
+    "       9               11 -22%                            1 file\n";
+
+TEST(InfoZipListing, NameStartsAfterTheFirstCaret) {
+  struct {
+    std::string field;
+    std::string name;
+  } cases[] = {{"a^b.txt", "b.txt"}, {"^^x", "^x"}, {"plain.txt", "plain.txt"},
+               {"dir/with blank.txt", "dir/with blank.txt"}};
+  for (auto& c : cases) {
+    Parsed parsed = Parse(InfoZip_ReadListing, kUnzipHead + UnzipLine(c.field) + kUnzipFoot);
+    EXPECT_EQ(parsed.ulResult, 1u);
+    EXPECT_EQ(parsed.listFile, ListOf({c.name})) << c.field;
+  }
+}
+
+TEST(InfoZipListing, WarningsAndEmptyLinesAmongMembersLoseNoMember) {
+  std::ifstream in(std::string(FIXTURES_DIR) + "/unzip-v-warnings.cap", std::ios::binary);
+  std::stringstream capture;
+  capture << in.rdbuf();
+  Parsed parsed = Parse(InfoZip_ReadListing, capture.str());
+  EXPECT_EQ(parsed.ulResult, 1u);
+  EXPECT_EQ(parsed.listFile, ListOf({"File 1.txt", "File 2 - \xf6.txt", "File 3 - \xe4.txt",
+                                     "File 4 - \xc3\xa5.txt"}));
+}
+
+TEST(InfoZipListing, ErrorTextWithoutARuleIsNoListing) {
+  Parsed parsed = Parse(InfoZip_ReadListing,
+                        "Archive:  C:/bad.zip\n"
+                        "  End-of-central-directory signature not found.\n");
+  EXPECT_EQ(parsed.ulResult, 0u);
+}
+
+// What the real UNZIP prints, against its own list of names (-Z1).
+std::vector<std::string> Lines(const std::string& command) {
+  std::vector<std::string> lines;
+  std::FILE* pPipe = popen(command.c_str(), "r");
+  char* pszLine = nullptr;
+  size_t cb = 0;
+  ssize_t cch;
+  while ((cch = getline(&pszLine, &cb, pPipe)) > 0) {
+    lines.emplace_back(pszLine, pszLine[cch - 1] == '\n' ? cch - 1 : cch);
+  }
+  std::free(pszLine);
+  pclose(pPipe);
+  return lines;
+}
+
+Parsed ParseUnzipOf(const std::string& archive) {
+  std::FILE* pPipe = popen(("unzip -v '" + archive + "' 2>&1").c_str(), "r");
+  Parsed parsed = ParseStream(InfoZip_ReadListing, pPipe);
+  pclose(pPipe);
+  return parsed;
+}
+
+TEST(InfoZipListing, RealUnzipOutputOfTheSharedArchives) {
+  std::string dir = std::string(OS2_TESTDATA_DIR) + "/zip";
+  int cArchives = 0;
+  for (auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string archive = entry.path().string();
+    if (entry.path().filename() == "malformed1.zip") continue;
+    Parsed parsed = ParseUnzipOf(archive);
+    EXPECT_EQ(parsed.ulResult, 1u) << archive;
+    EXPECT_EQ(parsed.listFile, ListOf(Lines("unzip -Z1 '" + archive + "' 2>/dev/null")))
+        << archive;
+    ++cArchives;
+  }
+  EXPECT_GE(cArchives, 16);
+  EXPECT_EQ(ParseUnzipOf(dir + "/malformed1.zip").ulResult, 0u);
+}
+
+TEST(InfoZipListing, RealUnzipOutputOfArchivesMadeHere) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("arclisting-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tree" / "sub dir");
+  std::vector<std::string> files = {"plain.txt", "two  blanks.txt", "\xc3\xbc" "ber.txt",
+                                    "sub dir/inner file.txt",
+                                    "a name longer than the columns of any listing line, "
+                                    "which real archives are full of.txt"};
+  for (auto& f : files) std::ofstream(dir / "tree" / f) << f;
+  std::string cd = "cd '" + dir.string() + "/tree' && ";
+  ASSERT_EQ(std::system((cd + "zip -qr ../made.zip . >/dev/null").c_str()), 0);
+  // An archive with no members: every member deleted again.
+  ASSERT_EQ(std::system((cd + "zip -q ../empty.zip plain.txt && zip -qd ../empty.zip plain.txt "
+                              ">/dev/null 2>&1; test -f ../empty.zip").c_str()),
+            0);
+
+  std::string made = (dir / "made.zip").string();
+  Parsed parsed = ParseUnzipOf(made);
+  EXPECT_EQ(parsed.ulResult, 1u);
+  EXPECT_EQ(parsed.listFile, ListOf(Lines("unzip -Z1 '" + made + "'")));
+  // Five files and the one directory, whatever order ZIP took them in.
+  EXPECT_EQ(std::count(parsed.listFile.begin(), parsed.listFile.end(), '\n'), 6);
+
+  Parsed empty = ParseUnzipOf((dir / "empty.zip").string());
+  EXPECT_EQ(empty.ulResult, 1u);
+  EXPECT_EQ(empty.listFile, "");
+  fs::remove_all(dir);
+}
+
+const std::string kLhRule = "-------- -------- ------ -------- ----- ----  --------\n";
+const std::string kLhHead = "   Size Original  Ratio     CRC  Date  Time  Name\n" + kLhRule;
+std::string LhLine(const std::string& name) {
+  return "     120      200  60.0%     4f2a 26-12-21 23:00  " + name + "\n";
+}
+
+TEST(LhListing, BodyLiesBetweenTheRuleLines) {
+  struct {
+    const char* what;
+    std::string capture;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"two rule lines", kLhHead + LhLine("A.TXT") + LhLine("B C.TXT") + kLhRule + LhLine("X"),
+       {"A.TXT", "B C.TXT"}},
+      {"one rule line: to the end of the file", kLhHead + LhLine("A.TXT") + LhLine("B.TXT"),
+       {"A.TXT", "B.TXT"}},
+      {"no rule line: an empty list", "LH: can't open C:\\A.lzh\n", {}},
+      {"a line without blanks ends the body", kLhHead + LhLine("A") + "END\n" + LhLine("B"),
+       {"A"}},
+  };
+  for (auto& c : cases) {
+    Parsed parsed = Parse(Lh_ReadListing, c.capture);
+    EXPECT_EQ(parsed.ulResult, 1u) << c.what;
+    EXPECT_EQ(parsed.listFile, ListOf(c.names)) << c.what;
+  }
+}
+
+}  // namespace
