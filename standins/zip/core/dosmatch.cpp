@@ -1,0 +1,86 @@
+#include "dosmatch.h"
+
+#include <cstddef>
+
+namespace standin {
+namespace {
+
+char Fold(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  if (c == '\\') return '/';
+  return c;
+}
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Length in bytes of the character that starts at name[i].
+size_t CharLength(std::string_view name, size_t i) {
+  size_t n = 1;
+  while (i + n < name.size() && IsContinuation(name[i + n])) ++n;
+  return n;
+}
+
+// Iterative matcher with one backtracking point per '*': linear in practice,
+// never exponential whatever the pattern.
+bool Match(std::string_view spec, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < spec.size() && spec[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < spec.size() && spec[p] == '?') {
+      ++p;
+      n += CharLength(name, n);
+    } else if (p < spec.size() && Fold(spec[p]) == Fold(name[n])) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      starN += CharLength(name, starN);
+      n = starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < spec.size() && spec[p] == '*') ++p;
+  return p == spec.size();
+}
+
+}  // namespace
+
+bool HasWildcards(std::string_view spec) {
+  return spec.find_first_of("*?") != std::string_view::npos;
+}
+
+bool MatchesEverything(std::string_view spec) { return spec == "*" || spec == "*.*"; }
+
+bool WildMatch(std::string_view spec, std::string_view name) {
+  if (MatchesEverything(spec)) return true;
+  if (Match(spec, name)) return true;
+  if (spec.size() > 2 && spec.substr(spec.size() - 2) == ".*")
+    return Match(spec.substr(0, spec.size() - 2), name);
+  return false;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+bool SpecNamesMember(std::string_view spec, std::string_view member) {
+  if (HasWildcards(spec)) return WildMatch(spec, member);
+  if (SameName(spec, member)) return true;
+  return !member.empty() && (member.back() == '/' || member.back() == '\\') &&
+         SameName(spec, member.substr(0, member.size() - 1));
+}
+
+std::string FoldName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = Fold(c);
+  return out;
+}
+
+}  // namespace standin

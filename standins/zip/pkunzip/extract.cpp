@@ -1,0 +1,291 @@
+// Extraction never writes outside the target directory: member names that
+// are absolute or climb with ".." are refused, directories are entered one
+// component at a time without following links (so a link planted inside
+// the target cannot redirect a write), links in the archive are made only
+// when they point downward, and each file is written under a temporary name
+// and renamed into place, so an existing file is replaced whole or not at all
+// and a link in its place is replaced rather than written through.
+#include "extract.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../core/archive.h"
+#include "../core/dosmatch.h"
+#include "../core/hostpath.h"
+#include "../core/report.h"
+#include "memberpath.h"
+
+namespace standin {
+namespace {
+
+struct Member {
+  zip_uint64_t index;
+  std::string name;
+  zip_stat_t stat;
+  mode_t unixMode = 0;  // 0 when the archive holds no Unix mode
+};
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { if (fd_ >= 0) close(fd_); }
+  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Fd& operator=(Fd&& o) noexcept { std::swap(fd_, o.fd_); return *this; }
+  int get() const { return fd_; }
+  bool Close() {  // a write can still fail here (a full disk, a network file)
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+std::string Errno() { return std::strerror(errno); }
+
+bool MakeTargetDirectory(const std::string& path) {
+  std::string partial;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    partial = path.substr(0, pos);
+    if (!partial.empty() && mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Enters `parts` below `dir`, making what is missing; a component that is a
+// link or not a directory stops it.
+Fd EnterDirectories(int dir, const std::vector<std::string>& parts, size_t count, std::string& why) {
+  Fd current(dup(dir));
+  for (size_t i = 0; i < count && current.ok(); ++i) {
+    const char* part = parts[i].c_str();
+    if (mkdirat(current.get(), part, 0777) != 0 && errno != EEXIST) {
+      why = "cannot create directory " + parts[i] + ": " + Errno();
+      return Fd();
+    }
+    int next = openat(current.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      why = errno == ELOOP || errno == ENOTDIR
+                ? parts[i] + " is in the way (a link or a file, not a directory)"
+                : "cannot enter directory " + parts[i] + ": " + Errno();
+      return Fd();
+    }
+    current = Fd(next);
+  }
+  return current;
+}
+
+// A fresh name in `dir` for writing before the rename into place.
+std::string TemporaryName() {
+  static std::atomic<unsigned> counter{0};
+  char name[64];
+  std::snprintf(name, sizeof name, ".pkunzip-%d-%u", static_cast<int>(getpid()), counter++);
+  return name;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+class Extractor {
+ public:
+  Extractor(zip_t* zip, int target, const ExtractRequest& request)
+      : zip_(zip), target_(target), request_(request) {}
+
+  // True when the member was handled as asked (also when rightly skipped).
+  bool Extract(const Member& m) {
+    std::vector<std::string> parts;
+    std::string why;
+    if (!SplitMemberName(m.name, parts, why)) return Refuse(m, why);
+    bool isDir = m.name.back() == '/' || m.name.back() == '\\' || S_ISDIR(m.unixMode);
+    bool isLink = S_ISLNK(m.unixMode);
+    if (!request_.restoreDirs) {
+      if (isDir) return true;  // flat: a directory leaves nothing behind
+      parts.erase(parts.begin(), parts.end() - 1);
+    }
+    Fd dir = EnterDirectories(target_, parts, isDir ? parts.size() : parts.size() - 1, why);
+    if (!dir.ok()) return Refuse(m, why);
+    if (isDir) return true;
+
+    const std::string& leaf = parts.back();
+    struct stat existing;
+    if (fstatat(dir.get(), leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(existing.st_mode)) return Refuse(m, "a directory of that name is in the way");
+      if (request_.newerOnly) {
+        if (!(m.stat.valid & ZIP_STAT_MTIME) || m.stat.mtime <= existing.st_mtime + 1) {
+          std::printf("   skipping: %s (not newer)\n", Printable(m.name).c_str());
+          return true;
+        }
+      } else if (!request_.overwrite) {
+        std::printf("   skipping: %s (exists)\n", Printable(m.name).c_str());
+        return true;
+      }
+    }
+    if (m.stat.encryption_method != ZIP_EM_NONE) return Refuse(m, "encrypted, no password given");
+    return isLink ? WriteLink(m, dir.get(), leaf) : WriteFile(m, dir.get(), leaf);
+  }
+
+ private:
+  bool Refuse(const Member& m, const std::string& why) {
+    Say("refused " + Printable(m.name) + ": " + why);
+    return false;
+  }
+
+  bool Fail(const Member& m, int dir, const std::string& temp, const std::string& why) {
+    if (!temp.empty()) unlinkat(dir, temp.c_str(), 0);
+    Say("cannot extract " + Printable(m.name) + ": " + why);
+    return false;
+  }
+
+  bool ReadMember(const Member& m, std::string* into, int fd, std::string& why) {
+    zip_file_t* file = zip_fopen_index(zip_, m.index, 0);
+    if (!file) {
+      why = zip_strerror(zip_);
+      return false;
+    }
+    bool ok = true;
+    for (;;) {
+      zip_int64_t n = zip_fread(file, buffer_, sizeof buffer_);
+      if (n < 0) {
+        why = zip_file_strerror(file);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      if (into) {
+        if (into->size() + static_cast<size_t>(n) > 4096) {
+          why = "link target too long";
+          ok = false;
+          break;
+        }
+        into->append(buffer_, static_cast<size_t>(n));
+      } else if (!WriteAll(fd, buffer_, static_cast<size_t>(n))) {
+        why = Errno();
+        ok = false;
+        break;
+      }
+    }
+    zip_fclose(file);  // the CRC check, for members read to the end
+    return ok;
+  }
+
+  bool WriteFile(const Member& m, int dir, const std::string& leaf) {
+    std::string temp = TemporaryName();
+    mode_t mode = m.unixMode ? (m.unixMode & 0777) : 0666;
+    Fd out(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!out.ok()) return Fail(m, dir, "", Errno());
+    std::string why;
+    if (!ReadMember(m, nullptr, out.get(), why)) return Fail(m, dir, temp, why);
+    if (m.stat.valid & ZIP_STAT_MTIME) {
+      struct timespec times[2] = {{m.stat.mtime, 0}, {m.stat.mtime, 0}};
+      futimens(out.get(), times);
+    }
+    if (!out.Close()) return Fail(m, dir, temp, Errno());
+    if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return Fail(m, dir, temp, Errno());
+    std::printf("  inflating: %s\n", Printable(m.name).c_str());
+    return true;
+  }
+
+  bool WriteLink(const Member& m, int dir, const std::string& leaf) {
+    std::string target, why;
+    if (!ReadMember(m, &target, -1, why)) return Fail(m, dir, "", why);
+    if (!IsContainedLinkTarget(target))
+      return Refuse(m, "link to " + Printable(target) + " could lead outside the target");
+    std::string temp = TemporaryName();
+    if (symlinkat(target.c_str(), dir, temp.c_str()) != 0) return Fail(m, dir, "", Errno());
+    if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return Fail(m, dir, temp, Errno());
+    std::printf("    linking: %s -> %s\n", Printable(m.name).c_str(), Printable(target).c_str());
+    return true;
+  }
+
+  zip_t* zip_;
+  int target_;
+  const ExtractRequest& request_;
+  char buffer_[1 << 16];
+};
+
+std::vector<Member> ReadMembers(zip_t* zip) {
+  std::vector<Member> members;
+  zip_int64_t count = zip_get_num_entries(zip, 0);
+  members.reserve(static_cast<size_t>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    Member m{static_cast<zip_uint64_t>(i), MemberName(zip, static_cast<zip_uint64_t>(i)), {}, 0};
+    if (zip_stat_index(zip, m.index, 0, &m.stat) != 0) zip_stat_init(&m.stat);
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, m.index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX)
+      m.unixMode = static_cast<mode_t>(attributes >> 16);
+    members.push_back(std::move(m));
+  }
+  return members;
+}
+
+}  // namespace
+
+int ExtractArchive(const ExtractRequest& request) {
+  OpenedArchive opened = OpenForReading(request.archive);
+  if (!opened.zip) {
+    Say((opened.missing ? "cannot find archive " : "not a usable ZIP archive: ") +
+        Printable(request.archive) + " (" + opened.error + ")");
+    return kExitBadArchive;
+  }
+  std::vector<Member> members = ReadMembers(opened.zip);
+  std::vector<bool> chosen(members.size(), request.specs.empty());
+  for (const std::string& spec : request.specs) {
+    bool any = false;
+    for (size_t i = 0; i < members.size(); ++i)
+      if (SpecNamesMember(spec, members[i].name)) chosen[i] = any = true;
+    if (!any) {
+      Say("no member matches " + Printable(spec) + "; nothing was extracted");
+      zip_discard(opened.zip);
+      return kExitBadCommand;
+    }
+  }
+
+  std::string target = ResolveCase(request.target);
+  if (!MakeTargetDirectory(target)) {
+    Say("cannot make target directory " + Printable(request.target) + ": " + Errno());
+    zip_discard(opened.zip);
+    return kExitWriteFailed;
+  }
+  Fd targetFd(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!targetFd.ok() || faccessat(targetFd.get(), ".", W_OK, 0) != 0) {
+    Say("cannot write into " + Printable(request.target) + ": " + Errno());
+    zip_discard(opened.zip);
+    return kExitWriteFailed;
+  }
+
+  Extractor extractor(opened.zip, targetFd.get(), request);
+  size_t failed = 0;
+  for (size_t i = 0; i < members.size(); ++i)
+    if (chosen[i] && !extractor.Extract(members[i])) ++failed;
+  zip_discard(opened.zip);
+  std::fflush(stdout);
+  if (failed) {
+    Say(std::to_string(failed) + (failed == 1 ? " member was" : " members were") + " not extracted");
+    return kExitPartly;
+  }
+  return kExitOk;
+}
+
+}  // namespace standin
