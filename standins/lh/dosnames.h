@@ -1,0 +1,27 @@
+// DOS-style names on a Unix disk: wildcards that ignore case, '\' taken as
+// '/', and paths found whatever the case of their letters.
+#pragma once
+
+#include <string>
+
+namespace lh {
+
+bool HasWildcards(const std::string& spec);
+
+// '*' any run of characters, '?' one character, letters compared without
+// case, '\' and '/' alike; "*.*" matches every name, with a dot or without.
+bool WildMatch(const std::string& pattern, const std::string& name);
+
+// Whether a member name is chosen by a pattern of the command line: the name
+// itself, or a directory (with or without its '/') and everything below it.
+bool MemberMatches(const std::string& pattern, const std::string& member);
+
+// The path as it exists on disk: each component taken as written when it
+// exists, else the one entry of its directory that matches it without case.
+// Components that exist in no case are kept as written.
+std::string ResolvePath(const std::string& path);
+
+// Whether two member names are the same name to DOS.
+bool SameMemberName(const std::string& a, const std::string& b);
+
+}  // namespace lh

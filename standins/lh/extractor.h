@@ -1,0 +1,47 @@
+// Writes members into a target directory and nowhere else: absolute names,
+// "..", paths through links and links that lead out are refused.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lzhreader.h"
+
+namespace lh {
+
+// The components of a member name below the target, or false (with the
+// reason) when it would leave the target.
+bool SafeComponents(const std::string& name, std::vector<std::string>* parts, std::string* why);
+
+// Whether a link at linkDir (components below the target) pointing at target stays inside.
+bool LinkStaysInside(const std::vector<std::string>& linkDir, const std::string& target);
+
+class Extractor {
+ public:
+  // restoreDirs: recreate the members' directories; without it each member
+  // lands in the target itself. overwrite: replace existing files.
+  Extractor(std::string target, bool restoreDirs, bool overwrite);
+  ~Extractor();
+  Extractor(const Extractor&) = delete;
+  Extractor& operator=(const Extractor&) = delete;
+
+  // Opens the target, making it (and missing parents) when it does not exist.
+  bool Open(std::string* error);
+  // One member, its data read through the reader. False with a one-line
+  // reason when it was refused or could not be written.
+  bool Extract(const Entry& entry, ArchiveReader& reader, std::string* error);
+  int Extracted() const { return extracted_; }
+
+ private:
+  int OpenDirectory(const std::vector<std::string>& dirs, std::string* error);
+  bool WriteFile(int dirfd, const std::string& leaf, const Entry& entry, ArchiveReader& reader, std::string* error);
+  bool WriteLink(int dirfd, const std::string& leaf, const Entry& entry, std::string* error);
+
+  std::string target_;
+  bool restoreDirs_;
+  bool overwrite_;
+  int rootfd_ = -1;
+  int extracted_ = 0;
+};
+
+}  // namespace lh
