@@ -1,0 +1,169 @@
+// The status bar: a raised strip of sunken text panes along a window's bottom.
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "controls.h"
+
+static const char szStatusbarClass[] = "StatusbarClass";
+static const char szDefaultFont[] = "10.Helv";
+
+static PSTATUSBAR StatusbarOf(HWND hwnd) {
+  return (PSTATUSBAR)WinQueryWindowPtr(hwnd, 0);
+}
+
+BOOL WinRegisterStatusbar(HAB hab) {
+  return WinRegisterClass(hab, szStatusbarClass, statusbarProc, CS_SIZEREDRAW | CS_MOVENOTIFY,
+                          sizeof(PVOID));
+}
+
+HWND CreateStatusbar(HWND hwndParent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, LONG lColor) {
+  if (cx == 0) cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  if (cy == 0) cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+
+  HWND hwnd = WinCreateWindow(hwndParent, szStatusbarClass, "", WS_VISIBLE, x, y, cx, cy,
+                              hwndParent, HWND_TOP, id, NULL, NULL);
+
+  RECTL rclParent;
+  WinQueryWindowRect(hwndParent, &rclParent);
+  PSTATUSBAR pStatusbar = hwnd ? StatusbarOf(hwnd) : NULL;
+  if (pStatusbar) {
+    pStatusbar->usX = (USHORT)x;
+    pStatusbar->usTopDistance = (USHORT)(rclParent.yTop - y);
+    pStatusbar->usHeight = (USHORT)cy;
+    pStatusbar->lColor = lColor;
+  }
+  return hwnd;
+}
+
+HWND Statusbar_AddItem(HWND hwndStatusbar, LONG x, LONG y, LONG cx, LONG cy, PCSZ pszText,
+                       PCSZ pszFont) {
+  PSTATUSBAR pStatusbar = StatusbarOf(hwndStatusbar);
+  if (!pStatusbar) return NULLHANDLE;
+
+  RECTL rclBar, rclParent;
+  WinQueryWindowRect(hwndStatusbar, &rclBar);
+  WinQueryWindowRect(WinQueryWindow(hwndStatusbar, QW_PARENT), &rclParent);
+  if (x == 0) x = 2;
+  if (y == 0) y = 2;
+  if (cx == 0) cx = rclParent.xRight - x;
+  if (cy == 0) cy = rclBar.yTop - 2 * y;
+
+  LONG n = pStatusbar->cItems;
+  PSBITEM pItem = &pStatusbar->aItems[n];
+  // Later panes follow the one before, with the first pane's margin as gap.
+  pItem->rcl.xLeft = n == 0 ? x : pStatusbar->aItems[n - 1].rcl.xRight + pStatusbar->aItems[0].rcl.xLeft;
+  pItem->rcl.yBottom = y;
+  pItem->rcl.xRight = x + cx;
+  pItem->rcl.yTop = y + cy;
+
+  HWND hwndText = WinCreateWindow(hwndStatusbar, WC_STATIC, pszText,
+                                  WS_VISIBLE | SS_TEXT | SS_AUTOSIZE | DT_LEFT | DT_VCENTER,
+                                  x + 3, y + 1, cx - 2, cy - 2, hwndStatusbar, HWND_TOP, 2,
+                                  NULL, NULL);
+  PCSZ pszFontName = (pszFont && *pszFont) ? pszFont : szDefaultFont;
+  WinSetPresParam(hwndText, PP_FONTNAMESIZE, (ULONG)strlen(pszFontName) + 1,
+                  (PVOID)pszFontName);
+
+  if (pStatusbar->cItems < SB_MAXITEMS) pStatusbar->cItems++;
+  pItem->hwndText = hwndText;
+  return hwndText;
+}
+
+BOOL Statusbar_SetItemText(HWND hwndItem, PCSZ pszText) {
+  return WinSetWindowText(hwndItem, pszText);
+}
+
+static void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2) {
+  POINTL ptl = {x1, y1};
+  GpiMove(hps, &ptl);
+  ptl.x = x2;
+  ptl.y = y2;
+  GpiLine(hps, &ptl);
+}
+
+static void PaintStatusbar(HWND hwnd, PSTATUSBAR pStatusbar) {
+  RECTL rclUpdate, rclBar, rclParent;
+  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclUpdate);
+  WinFillRect(hps, &rclUpdate, pStatusbar->lColor);
+
+  WinQueryWindowRect(hwnd, &rclBar);
+  WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
+  LONG W = rclBar.xRight, H = rclBar.yTop, PW = rclParent.xRight;
+  LONG halfBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER) / 2;
+
+  // The bar is as wide as the screen; its right edge is drawn where the parent ends.
+  GpiSetColor(hps, CLR_DARKGRAY);
+  Line(hps, 0, 0, PW - halfBorder + 1, 0);
+  Line(hps, PW - halfBorder + 1, 0, PW - halfBorder + 1, H);
+  GpiSetColor(hps, CLR_WHITE);
+  Line(hps, 0, H - 1, W - 2, H - 1);
+  Line(hps, 0, H - 1, 0, -2);
+
+  for (LONG i = 0; i < pStatusbar->cItems; i++) {
+    PSBITEM pItem = &pStatusbar->aItems[i];
+    if (i == pStatusbar->cItems - 1) pItem->rcl.xRight = PW - pStatusbar->aItems[0].rcl.xLeft;
+    RECTL& r = pItem->rcl;
+    GpiSetColor(hps, CLR_DARKGRAY);
+    Line(hps, r.xLeft, r.yTop, r.xLeft, r.yBottom);
+    Line(hps, r.xLeft, r.yTop, r.xRight, r.yTop);
+    GpiSetColor(hps, CLR_WHITE);
+    Line(hps, r.xLeft, r.yBottom, r.xRight, r.yBottom);
+    Line(hps, r.xRight, r.yBottom, r.xRight, r.yTop);
+    WinSetWindowPos(pItem->hwndText, HWND_TOP, r.xLeft + 3, r.yBottom + 1,
+                    r.xRight - r.xLeft - 6, r.yTop - r.yBottom - 2,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  }
+  WinEndPaint(hps);
+}
+
+static void RelayoutStatusbar(HWND hwnd, PSTATUSBAR pStatusbar, MPARAM mp1) {
+  RECTL rclParent;
+  WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
+  WinSetWindowPos(hwnd, HWND_TOP, rclParent.xLeft + pStatusbar->usX,
+                  SHORT2FROMMP(mp1) - pStatusbar->usTopDistance, SHORT1FROMMP(mp1),
+                  pStatusbar->usHeight, SWP_MOVE | SWP_SIZE);
+}
+
+MRESULT EXPENTRY statusbarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  PSTATUSBAR pStatusbar = StatusbarOf(hwnd);
+  switch (msg) {
+    case WM_CREATE:
+      pStatusbar = (PSTATUSBAR)calloc(1, sizeof(STATUSBAR));
+      assert(pStatusbar);
+      WinSetWindowPtr(hwnd, 0, pStatusbar);
+      WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+      return 0;
+
+    case WM_PAINT:
+      if (!pStatusbar) break;
+      PaintStatusbar(hwnd, pStatusbar);
+      return 0;
+
+    case WM_USER:
+      if (!pStatusbar) break;
+      RelayoutStatusbar(hwnd, pStatusbar, mp1);
+      return 0;
+
+    case WM_SETFOCUS:
+      if (HWNDFROMMP(mp1) == hwnd && SHORT1FROMMP(mp2)) {
+        WinSetFocus(HWND_DESKTOP, WinQueryWindow(hwnd, QW_PARENT));
+        return 0;
+      }
+      break;
+
+    case WM_BUTTON2DOWN:
+      WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2);
+      return 0;
+
+    case WM_DESTROY:
+      if (!pStatusbar) break;
+      for (LONG i = 0; i < pStatusbar->cItems; i++) {
+        if (pStatusbar->aItems[i].hwndText) WinDestroyWindow(pStatusbar->aItems[i].hwndText);
+      }
+      WinSetWindowPtr(hwnd, 0, NULL);
+      free(pStatusbar);
+      return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
