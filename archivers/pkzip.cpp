@@ -1,5 +1,7 @@
 #include "pkzip.h"
 
+#include <cstring>
+
 #include "listing.h"
 #include "literal.h"
 
@@ -146,5 +148,11 @@ ULONG Pkzip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
 }
 
 BOOL Pkzip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral) {
+  // PKZIP has no way to quote a wildcard, and takes a word "--" as the end
+  // of its options: such names cannot be given as themselves.
+  if (std::strpbrk(pszName, "*?") || std::strcmp(pszName, "--") == 0) {
+    if (cbLiteral) pszLiteral[0] = '\0';
+    return FALSE;
+  }
   return WriteLiteralName(pszName, nullptr, pszLiteral, cbLiteral);
 }
