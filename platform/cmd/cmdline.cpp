@@ -1,0 +1,73 @@
+#include "cmdline.h"
+
+namespace os2p::cmd {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+size_t SkipBlanks(const std::string& s, size_t pos) {
+  while (pos < s.size() && IsBlank(s[pos])) ++pos;
+  return pos;
+}
+
+std::string TrimEnd(std::string s) {
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string CommandText(const std::string& arguments) {
+  size_t pos = SkipBlanks(arguments, 0);
+  std::string rest = arguments.substr(pos);
+  if (rest.size() >= 2 && rest[0] == '/') {
+    char option = char(rest[1] | 0x20);
+    if (option == 'c' || option == 'k') rest = rest.substr(SkipBlanks(rest, 2));
+  }
+  rest = TrimEnd(rest);
+  if (!rest.empty() && rest.front() == '"') {
+    size_t last = rest.rfind('"');
+    if (last > 0) rest.erase(last, 1);
+    rest.erase(0, 1);
+  }
+  return rest;
+}
+
+std::vector<Word> SplitWords(const std::string& text) {
+  std::vector<Word> words;
+  Word word;
+  bool inWord = false, quoted = false;
+  for (char c : text) {
+    if (!quoted && IsBlank(c)) {
+      if (inWord) words.push_back(word);
+      word = Word{};
+      inWord = false;
+      continue;
+    }
+    inWord = true;
+    word.raw += c;
+    if (c == '"')
+      quoted = !quoted;
+    else
+      word.text += c;
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+Command ParseCommand(const std::string& commandText) {
+  Command command;
+  command.words = SplitWords(commandText);
+  size_t n = command.words.size();
+  if (n >= 3) {
+    const std::string& sign = command.words[n - 2].raw;
+    if (sign == ">" || sign == ">>") {
+      command.append = sign == ">>";
+      command.redirectTarget = command.words[n - 1].text;
+      command.words.resize(n - 2);
+    }
+  }
+  return command;
+}
+
+}  // namespace os2p::cmd

@@ -1,0 +1,19 @@
+// Test helper: writes its arguments (after argv[0]), each ended by a NUL,
+// into the host file named by RECORDER_OUT, prints "recorded N" on standard
+// output and exits with the code in RECORDER_EXIT (0 without it).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+  const char* path = std::getenv("RECORDER_OUT");
+  if (path && *path) {
+    FILE* out = std::fopen(path, "wb");
+    if (!out) return 100;
+    for (int i = 1; i < argc; ++i) std::fwrite(argv[i], 1, std::char_traits<char>::length(argv[i]) + 1, out);
+    std::fclose(out);
+  }
+  std::printf("recorded %d\n", argc - 1);
+  const char* code = std::getenv("RECORDER_EXIT");
+  return code ? std::atoi(code) : 0;
+}

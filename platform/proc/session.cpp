@@ -1,0 +1,223 @@
+// DosStartSession: host programs run as watched processes, DOS programs as
+// a DOS session on a watcher thread; a related child's end goes into its
+// termination queue.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "host_session.h"
+#include "hostfs.h"
+#include "os2.h"
+#include "program_lookup.h"
+#include "queues_internal.h"
+#include "session_hook.h"
+#include "vdm.h"
+
+extern char** environ;
+
+namespace os2p::proc {
+namespace {
+
+std::mutex recordMutex;
+std::vector<SessionRecord> records;
+std::atomic<ULONG> nextSession{1};
+
+// Offsets of the fields in the system's 32-bit STARTDATA, which Length counts.
+constexpr USHORT kEndOfTermQ = 24;
+constexpr USHORT kEndOfEnvironment = 28;
+constexpr USHORT kEndOfInheritOpt = 30;
+constexpr USHORT kEndOfSessionType = 32;
+constexpr USHORT kEndOfPgmControl = 42;
+constexpr USHORT kEndOfObjectBuffLen = 60;
+
+struct Request {
+  USHORT length = 0;
+  bool Has(USHORT end) const { return length >= end; }
+};
+
+std::string Text(PCSZ p) { return p ? p : ""; }
+
+std::vector<std::string> StringBlock(PCSZ block) {
+  std::vector<std::string> out;
+  if (!block) return out;
+  for (const char* p = block; *p; p += std::strlen(p) + 1) out.emplace_back(p);
+  return out;
+}
+
+void Record(const SessionRecord& record) {
+  std::lock_guard lock(recordMutex);
+  records.push_back(record);
+}
+
+void NoteFailure(PSTARTDATA psd, const Request& request, const std::string& what) {
+  if (!request.Has(kEndOfObjectBuffLen) || !psd->ObjectBuffer || psd->ObjectBuffLen == 0) return;
+  size_t room = psd->ObjectBuffLen - 1;
+  size_t count = what.size() < room ? what.size() : room;
+  std::memcpy(psd->ObjectBuffer, what.data(), count);
+  psd->ObjectBuffer[count] = '\0';
+}
+
+// NAME=value lists: later entries replace earlier ones of the same name.
+void Merge(std::vector<std::string>& env, const std::vector<std::string>& overrides) {
+  for (const auto& entry : overrides) {
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (auto& existing : env)
+      if (existing.compare(0, name.size(), name) == 0) {
+        existing = entry;
+        replaced = true;
+      }
+    if (!replaced) env.push_back(entry);
+  }
+}
+
+std::vector<std::string> HostEnvironment(const std::vector<std::string>* block) {
+  std::vector<std::string> env;
+  if (block)
+    env = *block;
+  else
+    for (char** p = environ; p && *p; ++p) env.emplace_back(*p);
+  Merge(env, os2p::fs::ChildEnvironment());
+  return env;
+}
+
+// The command processor joins its words with blanks. Cutting the text at
+// blanks keeps every word below the host's limit for one argument, and the
+// join gives the text back exactly.
+std::vector<std::string> PiecesAtBlanks(const std::string& text) {
+  constexpr size_t kPiece = 32 * 1024;
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (text.size() - start > kPiece) {
+    size_t cut = text.rfind(' ', start + kPiece);
+    if (cut == std::string::npos || cut < start) cut = text.find(' ', start + kPiece);
+    if (cut == std::string::npos) break;
+    pieces.push_back(text.substr(start, cut - start));
+    start = cut + 1;
+  }
+  if (!text.empty()) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+APIRET StartDos(SessionRecord& record, QueueRef queue) {
+  std::string why;
+  if (!os2p::dos::VdmAvailable(why)) {
+    std::fprintf(stderr, "DosStartSession: %s\n", why.c_str());
+    return ERROR_SMG_INVALID_PROGRAM_TYPE;
+  }
+  os2p::dos::VdmRequest vdm;
+  vdm.program = record.program;
+  vdm.inputs = record.inputs;
+  vdm.settings = record.environment;
+  ULONG session = record.session;
+  std::thread([vdm, queue, session] {
+    std::string error;
+    int rc = os2p::dos::RunVdm(vdm, error);
+    if (rc < 0) std::fprintf(stderr, "DOS session %u: %s\n", session, error.c_str());
+    PostSessionEnd(queue, USHORT(session), rc < 0 ? USHORT(0xffff) : USHORT(rc));
+  }).detach();
+  return NO_ERROR;
+}
+
+APIRET StartHost(SessionRecord& record, QueueRef queue, long& pid) {
+  HostLaunch launch;
+  launch.path = record.hostPath;
+  // The command processor takes its whole argument text as one word, so the
+  // text reaches it exactly (quotes and runs of blanks included).
+  launch.argv.push_back(record.hostPath);
+  if (IsCommandProcessor(record.hostPath)) {
+    for (auto& piece : PiecesAtBlanks(record.inputs)) launch.argv.push_back(piece);
+  } else {
+    for (auto& word : SplitArguments(record.inputs)) launch.argv.push_back(word);
+  }
+  record.argv = launch.argv;
+  launch.environment = HostEnvironment(record.hasEnvironment ? &record.environment : nullptr);
+  launch.directory = os2p::fs::CurrentHostDirectory();
+
+  if (APIRET rc = SpawnHost(launch, pid); rc != NO_ERROR) return rc;
+  ULONG session = record.session;
+  WatchHost(pid, [queue, session](USHORT result) { PostSessionEnd(queue, USHORT(session), result); });
+  return NO_ERROR;
+}
+
+}  // namespace
+
+std::vector<SessionRecord> RecordedSessions() {
+  std::lock_guard lock(recordMutex);
+  return records;
+}
+
+void ClearRecordedSessions() {
+  std::lock_guard lock(recordMutex);
+  records.clear();
+}
+
+}  // namespace os2p::proc
+
+using namespace os2p::proc;
+
+APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
+  if (!psd) return ERROR_INVALID_PARAMETER;
+  Request request;
+  request.length = psd->Length == sizeof(STARTDATA) ? kEndOfObjectBuffLen : psd->Length;
+  if (!request.Has(kEndOfTermQ)) return ERROR_INVALID_PARAMETER;
+  if (psd->Related > SSF_RELATED_CHILD || psd->FgBg > SSF_FGBG_BACK) return ERROR_INVALID_PARAMETER;
+
+  SessionRecord record;
+  record.program = Text(psd->PgmName);
+  record.inputs = Text(psd->PgmInputs);
+  record.title = Text(psd->PgmTitle);
+  record.related = psd->Related;
+  record.fgBg = psd->FgBg;
+  if (request.Has(kEndOfEnvironment) && psd->Environment) {
+    record.hasEnvironment = true;
+    record.environment = StringBlock(psd->Environment);
+  }
+  if (request.Has(kEndOfInheritOpt) && psd->InheritOpt > SSF_INHERTOPT_PARENT)
+    return ERROR_INVALID_PARAMETER;
+  if (request.Has(kEndOfSessionType)) record.sessionType = psd->SessionType;
+  if (request.Has(kEndOfPgmControl)) record.control = psd->PgmControl;
+  switch (record.sessionType) {
+    case SSF_TYPE_DEFAULT: case SSF_TYPE_FULLSCREEN: case SSF_TYPE_WINDOWABLEVIO:
+    case SSF_TYPE_PM: case SSF_TYPE_VDM: case SSF_TYPE_WINDOWEDVDM:
+      break;
+    default:
+      return ERROR_SMG_INVALID_PROGRAM_TYPE;
+  }
+
+  // Only a related child reports its end, into a queue this process owns.
+  QueueRef queue;
+  if (psd->Related == SSF_RELATED_CHILD && psd->TermQ && *psd->TermQ) {
+    record.termQueue = psd->TermQ;
+    queue = FindQueue(psd->TermQ);
+    if (!queue) return ERROR_QUE_NAME_NOT_EXIST;
+  }
+
+  if (record.program.empty()) record.program = "CMD.EXE";
+  record.session = nextSession++;
+  APIRET rc = NO_ERROR;
+  long pid = 0;
+  if (!ResolveProgramFile(record.program.c_str(), record.hostPath)) {
+    record.hostPath.clear();
+    rc = ERROR_FILE_NOT_FOUND;
+  } else {
+    ULONG type = 0;
+    record.dos = record.sessionType == SSF_TYPE_VDM || record.sessionType == SSF_TYPE_WINDOWEDVDM ||
+                 (record.sessionType == SSF_TYPE_DEFAULT &&
+                  DosQueryAppType(record.program.c_str(), &type) == NO_ERROR && (type & FAPPTYP_DOS));
+    rc = record.dos ? StartDos(record, queue) : StartHost(record, queue, pid);
+  }
+  record.result = rc;
+  Record(record);
+  if (rc != NO_ERROR) {
+    NoteFailure(psd, request, record.program);
+    return rc;
+  }
+  if (pidSession) *pidSession = record.session;
+  if (ppid) *ppid = PID(pid);
+  return NO_ERROR;
+}
