@@ -1,6 +1,7 @@
 // A drag information block is one allocation: the DRAGINFO followed by its
 // items, so a program may walk the items from the first item's pointer.
 #include "draginfo.h"
+#include "drag_hook.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -146,3 +147,8 @@ ULONG APIENTRY DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer) {
   pBuffer[n] = '\0';
   return static_cast<ULONG>(n);
 }
+
+namespace {
+// Drops reach the program as soon as it links the direct manipulation calls.
+const bool g_dropHandlerInstalled = (os2p::drg::InstallDropHandler(), true);
+}  // namespace

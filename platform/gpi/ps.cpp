@@ -27,6 +27,23 @@ HPS BindPresentationSpace(QPainter* painter, int height, HWND hwnd, void* owner)
   return hps;
 }
 
+HPS BindPresentationSpace(PresentationSpace ps) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  HPS hps = g_nextSpace++;
+  g_spaces[hps] = std::move(ps);
+  return hps;
+}
+
+PresentationSpace TakePresentationSpace(HPS hps) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  PresentationSpace ps;
+  auto it = g_spaces.find(hps);
+  if (it == g_spaces.end()) return ps;
+  ps = std::move(it->second);
+  g_spaces.erase(it);
+  return ps;
+}
+
 PresentationSpace* FindPresentationSpace(HPS hps) {
   std::lock_guard<std::mutex> hold(g_lock);
   auto it = g_spaces.find(hps);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <memory>
 
 #include "os2def.h"
 
@@ -21,15 +22,23 @@ struct PresentationSpace {
   LONG color = -3;       // CLR_DEFAULT
   POINTL position{0, 0};
   void* owner = nullptr; // whoever bound it: paint event or backing image
+  // A PS of WinGetPS owns the painter on the window's backing image and
+  // shows what was drawn when it is released.
+  std::shared_ptr<QPainter> ownedPainter;
+  bool fromGetPS = false;
 };
 
 // Binds a new presentation space to painter, whose surface is height pixels
 // high. The painter must outlive the handle.
 HPS BindPresentationSpace(QPainter* painter, int height, HWND hwnd, void* owner = nullptr);
+// Takes over a PS record made by the caller (owned painter and all).
+HPS BindPresentationSpace(PresentationSpace ps);
 // Looks a handle up; nullptr for a handle that is not (or no longer) bound.
 PresentationSpace* FindPresentationSpace(HPS hps);
 // Releases a handle; the painter is left to its owner.
 void UnbindPresentationSpace(HPS hps);
+// Removes the handle and hands back its record (empty hwnd/painter if none).
+PresentationSpace TakePresentationSpace(HPS hps);
 
 // The colour a PM colour index stands for (CLR_*, SYSCLR_*, or an RGB value
 // 0xRRGGBB given as a non-negative value above the table).
