@@ -1,0 +1,156 @@
+#include "filedlgview.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
+#include <filesystem>
+
+#include "hostfs.h"
+#include "os2.h"
+#include "qtwin.h"
+#include "wininternal.h"
+
+namespace os2p::shell {
+
+struct FileDialogView::Widgets {
+  QWidget window;
+  QComboBox* drives = nullptr;
+  QListWidget* folders = nullptr;
+  QListWidget* files = nullptr;
+  QLineEdit* name = nullptr;
+  QLabel* where = nullptr;
+  std::string directory;  // DOS, with trailing backslash
+  std::string pattern;    // "*.*"
+};
+
+namespace {
+
+// DOS wildcard match without regard to case; "*.*" matches every name.
+bool MatchesSpec(const std::string& name, const std::string& spec) {
+  if (spec == "*.*" || spec == "*") return true;
+  QString re = QRegularExpression::wildcardToRegularExpression(QString::fromStdString(spec));
+  return QRegularExpression(re, QRegularExpression::CaseInsensitiveOption)
+      .match(QString::fromStdString(name))
+      .hasMatch();
+}
+
+void Fill(FileDialogView::Widgets& ui) {
+  ui.folders->clear();
+  ui.files->clear();
+  ui.where->setText(QString::fromStdString(ui.directory));
+  std::string host;
+  if (os2p::fs::ToHostPath(ui.directory.c_str(), host) != NO_ERROR) return;
+  if (ui.directory.size() > 3) ui.folders->addItem("..");
+  std::error_code ec;
+  std::vector<std::string> folders, files;
+  for (const auto& entry : std::filesystem::directory_iterator(host, ec)) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_directory(ec))
+      folders.push_back(name);
+    else if (MatchesSpec(name, ui.pattern))
+      files.push_back(name);
+  }
+  std::sort(folders.begin(), folders.end());
+  std::sort(files.begin(), files.end());
+  for (const auto& f : folders) ui.folders->addItem(QString::fromStdString(f));
+  for (const auto& f : files) ui.files->addItem(QString::fromStdString(f));
+}
+
+void EnterFolder(FileDialogView::Widgets& ui, const std::string& folder) {
+  if (folder == "..") {
+    std::string dir = ui.directory.substr(0, ui.directory.size() - 1);
+    ui.directory = dir.substr(0, dir.find_last_of('\\') + 1);
+  } else {
+    ui.directory += folder + "\\";
+  }
+  Fill(ui);
+}
+
+}  // namespace
+
+FileDialogView::FileDialogView(const FileDialog& request, HWND hwndOwner)
+    : ui_(std::make_unique<Widgets>()), request_(request), owner_(hwndOwner) {
+  std::string spec = request.initial.empty() ? "*.*" : request.initial;
+  size_t cut = spec.find_last_of("\\:");
+  ui_->pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+  if (ui_->pattern.empty()) ui_->pattern = "*.*";
+  ui_->directory = DirectoryOfSpec(spec);
+}
+
+FileDialogView::~FileDialogView() = default;
+
+FileDialogAnswer FileDialogView::Run() {
+  std::string error;
+  if (!os2p::qt::EnsureApplication(&error)) return std::nullopt;
+  shown_ = true;
+  Widgets& ui = *ui_;
+  ui.window.setWindowTitle(QString::fromStdString(request_.title.empty() ? "Open" : request_.title));
+  ui.window.setWindowFlag(Qt::Dialog);
+  auto* grid = new QGridLayout(&ui.window);
+  ui.where = new QLabel(&ui.window);
+  ui.drives = new QComboBox(&ui.window);
+  for (const auto& drive : os2p::fs::Drives())
+    ui.drives->addItem(QString("%1:").arg(QChar(drive.letter)));
+  ui.drives->setCurrentText(QString::fromStdString(ui.directory.substr(0, 2)));
+  ui.folders = new QListWidget(&ui.window);
+  ui.files = new QListWidget(&ui.window);
+  ui.name = new QLineEdit(QString::fromStdString(ui.pattern), &ui.window);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ui.window);
+  grid->addWidget(new QLabel("Open filename:", &ui.window), 0, 0, 1, 2);
+  grid->addWidget(ui.name, 1, 0, 1, 2);
+  grid->addWidget(new QLabel("Drive:", &ui.window), 2, 0);
+  grid->addWidget(ui.drives, 3, 0);
+  grid->addWidget(ui.where, 2, 1);
+  grid->addWidget(new QLabel("Directory:", &ui.window), 4, 0);
+  grid->addWidget(new QLabel("File:", &ui.window), 4, 1);
+  grid->addWidget(ui.folders, 5, 0);
+  grid->addWidget(ui.files, 5, 1);
+  grid->addWidget(buttons, 6, 0, 1, 2);
+  Fill(ui);
+
+  os2p::win::ModalLoop loop(owner_);
+  FileDialogAnswer answer;
+  auto accept = [&] {
+    std::string typed = ui.name->text().trimmed().toStdString();
+    if (typed.empty()) return;
+    if (typed.find_first_of("*?") != std::string::npos) {
+      ui.pattern = typed;
+      Fill(ui);
+      return;
+    }
+    answer = QualifyChosen(typed, ui.directory + ui.pattern);
+    loop.End(DID_OK);
+  };
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &ui.window, accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &ui.window, [&] { loop.End(DID_CANCEL); });
+  QObject::connect(ui.files, &QListWidget::currentTextChanged, &ui.window,
+                   [&](const QString& text) { if (!text.isEmpty()) ui.name->setText(text); });
+  QObject::connect(ui.files, &QListWidget::itemActivated, &ui.window, [&] { accept(); });
+  QObject::connect(ui.folders, &QListWidget::itemActivated, &ui.window,
+                   [&](QListWidgetItem* item) { EnterFolder(ui, item->text().toStdString()); });
+  QObject::connect(ui.drives, &QComboBox::textActivated, &ui.window, [&](const QString& drive) {
+    ui.directory = drive.toStdString() + "\\";
+    Fill(ui);
+  });
+  ui.window.resize(420, 320);
+  if (request_.flags & FDS_CENTER) {
+    QWidget* ownerWidget = os2p::qt::WidgetOf(os2p::win::TopLevelFrameOf(owner_));
+    QRect area = ownerWidget ? ownerWidget->frameGeometry()
+                             : QGuiApplication::primaryScreen()->availableGeometry();
+    ui.window.move(area.center() - QPoint(210, 160));
+  }
+  ui.window.show();
+  ULONG result = loop.Run(DID_CANCEL);
+  ui.window.hide();
+  return result == DID_OK ? answer : std::nullopt;
+}
+
+}  // namespace os2p::shell
