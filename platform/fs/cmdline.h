@@ -1,0 +1,13 @@
+// The command line as OS/2 presents it to a program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace os2p::fs {
+
+// argv[0] becomes the program's DOS path; each later argument that names an
+// existing host file or directory becomes its DOS path when a drive holds it.
+std::vector<std::string> Os2CommandLine(int argc, char** argv);
+
+}  // namespace os2p::fs
