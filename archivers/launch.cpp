@@ -80,9 +80,9 @@ void ReleaseFileList(PSZ pszFiles) {
 }
 
 ULONG ConvertListing(PFNREADLISTING pfnRead) {
-  std::FILE* pCapture = std::fopen(CAPTURE_FILE, "r");
+  std::FILE* pCapture = crt_fopen(CAPTURE_FILE, "r");
   if (!pCapture) return 0;
-  std::FILE* pList = std::fopen(LIST_FILE, "w");
+  std::FILE* pList = crt_fopen(LIST_FILE, "w");
   if (!pList) {
     std::fclose(pCapture);
     return 0;

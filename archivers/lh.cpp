@@ -161,5 +161,11 @@ ULONG Lh_ReadListing(std::FILE* pCapture, std::FILE* pList) {
 }
 
 BOOL Lh_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral) {
+  // LH has no way to quote a wildcard, and reads a word that begins with "/"
+  // as its switches.
+  if (std::strpbrk(pszName, "*?") || pszName[0] == '/') {
+    if (cbLiteral) pszLiteral[0] = '\0';
+    return FALSE;
+  }
   return WriteLiteralName(pszName, nullptr, pszLiteral, cbLiteral);
 }

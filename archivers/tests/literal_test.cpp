@@ -40,7 +40,9 @@ TEST(LiteralName, EachFamilyQuotesAndEscapesWhatItsArchiverWouldMisread) {
       {Pkzip_LiteralName, NAME_MEMBER, "a*b", nullptr},
       {Pkzip_LiteralName, NAME_MEMBER, "--", nullptr},
       {Lh_LiteralName, NAME_MEMBER, "My File.txt", "\"My File.txt\""},
-      {Lh_LiteralName, NAME_MEMBER, "README", "README"},
+      {Lh_LiteralName, NAME_MEMBER, "-README", "-README"},
+      {Lh_LiteralName, NAME_MEMBER, "a?b", nullptr},
+      {Lh_LiteralName, NAME_MEMBER, "/s", nullptr},
   };
   for (const LiteralCase& c : cases) {
     CHAR szLiteral[64] = "garbage";

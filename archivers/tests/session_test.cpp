@@ -1,0 +1,389 @@
+// The back-ends end to end: RunChildSession, the command processor and the
+// real archivers (InfoZIP's zip and unzip; the PKZIP and LH stand-ins) on
+// real archives inside a temporary drive map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arcfunc.h"
+#include "kestro.h"
+#include "msgbox_hook.h"
+#include "os2.h"
+#include "testdrives.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// A host command for the test's own checks, its output as text.
+std::string Host(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A file list as the program's commands hand it over: on the heap.
+PSZ HeapList(const char* pszFiles) {
+  PSZ psz = static_cast<PSZ>(std::malloc(std::strlen(pszFiles) + 1));
+  std::strcpy(psz, pszFiles);
+  return psz;
+}
+
+class ArchiverSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hIni = PrfOpenProfile(0, "C:\\Kestro.ini");
+    ASSERT_NE(hIni, 0u);
+    os2p::win::ClearRecordedMessageBoxes();
+  }
+  void TearDown() override {
+    PrfCloseProfile(hIni);
+    hIni = 0;
+  }
+
+  void UseInfoZip() { PrfWriteProfileString(hIni, "Kestro", "InfoZIP", "1"); }
+  void Set(PCSZ pszKey, PCSZ pszValue) { PrfWriteProfileString(hIni, "Kestro", pszKey, pszValue); }
+
+  std::string C(const std::string& relative) const { return drives.HostDir('C') + "/" + relative; }
+  std::string Write(const std::string& relative, const std::string& text) const {
+    return drives.WriteFile('C', relative, text);
+  }
+  void CopyIn(const std::string& from, const std::string& relative) const {
+    fs::create_directories(fs::path(C(relative)).parent_path());
+    fs::copy_file(from, C(relative), fs::copy_options::overwrite_existing);
+    fs::permissions(C(relative), fs::perms::owner_write, fs::perm_options::add);
+  }
+
+  // Members of a host archive, as UNZIP itself names them.
+  std::vector<std::string> Members(const std::string& relative) const {
+    return SplitLines(Host("unzip -Z1 " + Quoted(C(relative)) + " 2>/dev/null"));
+  }
+
+  // Lists the archive through the back-end; the list file's lines.
+  std::vector<std::string> Listed(const char* pszArchive, ULONG* pfBuilt = nullptr) {
+    CHAR szArchive[CCHMAXPATH];
+    std::snprintf(szArchive, sizeof szArchive, "%s", pszArchive);
+    EXPECT_EQ(ListArchive(szArchive), 0u);
+    ULONG fBuilt = BuildFileList(szArchive);
+    if (pfBuilt) *pfBuilt = fBuilt;
+    return SplitLines(ReadAll(C("fv.lst")));
+  }
+
+  static std::vector<std::string> Starred(std::vector<std::string> names) {
+    for (auto& name : names) name += "*";
+    return names;
+  }
+
+  os2p::fs::ScopedTestDrives drives;
+};
+
+// ---- ZIP through InfoZIP ---------------------------------------------------
+
+TEST_F(ArchiverSession, InfoZipListsEveryMemberWholeAsUnzipNamesThem) {
+  UseInfoZip();
+  for (const char* name : {"7075_utf8_paths.zip", "msdos.zip", "zip64a.zip", "padded1.zip",
+                           "comment_stored_1.zip", "filename_cp866.zip"}) {
+    CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/" + name, std::string("ARC/") + name);
+    ULONG fBuilt = 0;
+    auto lines = Listed(("C:\\ARC\\" + std::string(name)).c_str(), &fBuilt);
+    EXPECT_EQ(fBuilt, 1u) << name;
+    EXPECT_EQ(lines, Starred(Members(std::string("ARC/") + name))) << name;
+  }
+}
+
+TEST_F(ArchiverSession, InfoZipAddsInEachModeWithEachOption) {
+  UseInfoZip();
+  Write("IN/one.txt", "one");
+  Write("IN/two words.txt", "two");
+  Write("IN/sub/deep.txt", "deep");
+  CHAR szArchive[CCHMAXPATH] = "C:\\OUT\\New Archive.ZIP";
+  fs::create_directories(C("OUT"));
+
+  // Add, paths dropped, speed.
+  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\one.txt \"C:\\IN\\two words.txt\""), 0, 1,
+                     FALSE, FALSE, FALSE),
+            0u);
+  EXPECT_STREQ(szArchive, "C:\\OUT\\New Archive.zip");
+  EXPECT_EQ(Sorted(Members("OUT/New Archive.zip")),
+            (std::vector<std::string>{"one.txt", "two words.txt"}));
+  EXPECT_EQ(Host("unzip -v " + Quoted(C("OUT/New Archive.zip")) + " | grep -c Defl:N"), "2\n");
+
+  // Freshen: only what the archive holds, and only when newer.
+  Write("IN/one.txt", "one, changed");
+  fs::last_write_time(C("IN/one.txt"), fs::file_time_type::clock::now() + std::chrono::hours(1));
+  Write("IN/three.txt", "three");
+  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\one.txt C:\\IN\\three.txt"), 1, 0, FALSE,
+                     FALSE, FALSE),
+            0u);
+  EXPECT_EQ(Sorted(Members("OUT/New Archive.zip")),
+            (std::vector<std::string>{"one.txt", "two words.txt"}));
+  EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/New Archive.zip")) + " one.txt"), "one, changed");
+  // Smallest size is the maximum compression.
+  EXPECT_NE(Host("unzip -v " + Quoted(C("OUT/New Archive.zip")) + " one.txt").find("Defl:X"),
+            std::string::npos);
+
+  // Update: new files come in too.
+  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\three.txt"), 2, 1, FALSE, FALSE, FALSE), 0u);
+  EXPECT_EQ(Sorted(Members("OUT/New Archive.zip")),
+            (std::vector<std::string>{"one.txt", "three.txt", "two words.txt"}));
+
+  // Collect with stored paths, from the current directory; then move.
+  CHAR szTree[CCHMAXPATH] = "C:\\OUT\\tree.zip";
+  APIRET rc = DosSetCurrentDir("C:\\IN");
+  ASSERT_EQ(rc, 0u);
+  ASSERT_EQ(AddFiles(szTree, HeapList("sub"), 0, 1, TRUE, TRUE, FALSE), 0u);
+  EXPECT_EQ(Sorted(Members("OUT/tree.zip")),
+            (std::vector<std::string>{"sub/", "sub/deep.txt"}));
+  ASSERT_EQ(AddFiles(szTree, HeapList("three.txt"), 0, 1, FALSE, TRUE, TRUE), 0u);
+  EXPECT_FALSE(fs::exists(C("IN/three.txt")));
+  EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/tree.zip")) + " three.txt"), "three");
+}
+
+TEST_F(ArchiverSession, InfoZipDeletesLiteralNamesOnly) {
+  UseInfoZip();
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/zip64a.zip", "ARC/dash.zip");
+  CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\dash.zip";
+  PSZ pszFiles = nullptr;
+  ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "-", NAME_MEMBER));
+  ASSERT_EQ(DeleteFiles(szArchive, pszFiles), 0u);
+  EXPECT_TRUE(Members("ARC/dash.zip").empty());
+
+  // A pattern-looking name matches itself, not its look-alikes.
+  fs::create_directories(C("SRC"));
+  for (const char* name : {"a*b", "axb", "[ab]", "a", "-x", "b c"}) Write(std::string("SRC/") + name, name);
+  ASSERT_EQ(std::system(("cd " + Quoted(C("SRC")) + " && zip -q ../ARC/looks.zip 'a*b' axb '[ab]' a "
+                         "'b c' -- -x").c_str()),
+            0);
+  CHAR szLooks[CCHMAXPATH] = "C:\\ARC\\looks.zip";
+  pszFiles = nullptr;
+  for (const char* name : {"a*b", "[ab]", "-x", "b c"})
+    ASSERT_TRUE(AddLiteralName(szLooks, &pszFiles, name, NAME_MEMBER)) << name;
+  ASSERT_EQ(DeleteFiles(szLooks, pszFiles), 0u);
+  EXPECT_EQ(Sorted(Members("ARC/looks.zip")), (std::vector<std::string>{"a", "axb"}));
+}
+
+TEST_F(ArchiverSession, InfoZipExtractsAllTypedAndSelectedNames) {
+  UseInfoZip();
+  fs::create_directories(C("SRC/docs"));
+  for (const char* name : {"a*b", "axb", "read me.txt", "docs/guide.txt", "notes.txt"})
+    Write(std::string("SRC/") + name, std::string("text of ") + name);
+  ASSERT_EQ(std::system(("cd " + Quoted(C("SRC")) + " && zip -qr ../A.zip .").c_str()), 0);
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.ZIP";
+
+  // All, directories restored.
+  ASSERT_EQ(ExtractFiles(szArchive, HeapList(""), "C:\\ALL", FALSE, TRUE), 0u);
+  EXPECT_EQ(ReadAll(C("ALL/docs/guide.txt")), "text of docs/guide.txt");
+  EXPECT_EQ(ReadAll(C("ALL/read me.txt")), "text of read me.txt");
+
+  // Typed: a file specification stays a pattern; directories dropped.
+  ASSERT_EQ(ExtractFiles(szArchive, HeapList("*.txt"), "C:\\TYPED", FALSE, FALSE), 0u);
+  EXPECT_TRUE(fs::exists(C("TYPED/guide.txt")));
+  EXPECT_TRUE(fs::exists(C("TYPED/notes.txt")));
+  EXPECT_FALSE(fs::exists(C("TYPED/axb")));
+
+  // Selected from the list: literal names.
+  PSZ pszFiles = nullptr;
+  for (const char* name : {"a*b", "read me.txt"})
+    ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, name, NAME_MEMBER));
+  ASSERT_EQ(ExtractFiles(szArchive, pszFiles, "C:\\PICKED", FALSE, FALSE), 0u);
+  std::vector<std::string> picked;
+  for (auto& e : fs::directory_iterator(C("PICKED"))) picked.push_back(e.path().filename());
+  EXPECT_EQ(Sorted(picked), (std::vector<std::string>{"a*b", "read me.txt"}));
+
+  // Newer only: files already there and newer than the member stay.
+  Write("PICKED/read me.txt", "kept");
+  fs::last_write_time(C("PICKED/read me.txt"),
+                      fs::file_time_type::clock::now() + std::chrono::hours(1));
+  Write("PICKED/a*b", "replaced");
+  fs::last_write_time(C("PICKED/a*b"), fs::file_time_type::clock::now() - std::chrono::hours(1000));
+  ASSERT_EQ(ExtractFiles(szArchive, HeapList(""), "C:\\PICKED", TRUE, FALSE), 0u);
+  EXPECT_EQ(ReadAll(C("PICKED/read me.txt")), "kept");
+  EXPECT_EQ(ReadAll(C("PICKED/a*b")), "text of a*b");
+  EXPECT_FALSE(fs::exists(C("PICKED/notes.txt")));
+}
+
+TEST_F(ArchiverSession, InfoZipHasNoSelfExtractor) {
+  UseInfoZip();
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.ZIP";
+  EXPECT_EQ(MakeExe(szArchive), 0u);
+  auto boxes = os2p::win::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Sorry, no InfoZIP facilities exist for making\nC:\\A.zip\na self-extracting file.");
+  EXPECT_EQ(boxes[0].caption, "Information");
+  EXPECT_EQ(boxes[0].style, static_cast<ULONG>(MB_OK | MB_INFORMATION | MB_MOVEABLE));
+  EXPECT_EQ(boxes[0].parent, static_cast<HWND>(HWND_DESKTOP));
+  EXPECT_FALSE(fs::exists(C("fv.cap")));
+}
+
+// ---- Failures --------------------------------------------------------------
+
+TEST_F(ArchiverSession, UnknownTypeStartsNothing) {
+  UseInfoZip();
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.ARJ";
+  EXPECT_EQ(ListArchive(szArchive), 0u);
+  EXPECT_EQ(BuildFileList(szArchive), 0u);
+  EXPECT_EQ(AddFiles(szArchive, HeapList("x"), 0, 0, FALSE, FALSE, FALSE), 1u);
+  EXPECT_EQ(DeleteFiles(szArchive, HeapList("x")), 1u);
+  EXPECT_EQ(ExtractFiles(szArchive, HeapList("x"), "C:\\OUT", FALSE, FALSE), 1u);
+  EXPECT_EQ(MakeExe(szArchive), 1u);
+  EXPECT_FALSE(fs::exists(C("fv.cap")));
+  EXPECT_FALSE(fs::exists(C("fv.lst")));
+}
+
+TEST_F(ArchiverSession, DosArchiverWithoutTheDosSupportProgram) {
+  // An MZ image without a newer header: a DOS program.
+  std::string mz(64, '\0');
+  mz[0] = 'M';
+  mz[1] = 'Z';
+  Write("DOS/PKZIP.EXE", mz);
+  Set("Zipper", "C:\\DOS\\PKZIP.EXE");
+  std::snprintf(szDosSupport, CCHMAXPATH, "%s", "C:\\NOWHERE\\Vornix.exe");
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.ZIP";
+  EXPECT_EQ(DeleteFiles(szArchive, HeapList("X.TXT")), 1u);
+  auto boxes = os2p::win::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Unable to locate C:\\NOWHERE\\Vornix.exe");
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_EQ(boxes[0].style, static_cast<ULONG>(MB_OK | MB_ERROR | MB_MOVEABLE));
+  EXPECT_FALSE(fs::exists(C("fv.cap")));
+}
+
+TEST_F(ArchiverSession, ArchiverNotFound) {
+  UseInfoZip();
+  Set("UnZipper", "NOSUCHUNZIP.EXE");
+  Set("LHAer", "NOSUCHLH.EXE");
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "A.zip");
+  ULONG fBuilt = 1;
+  EXPECT_TRUE(Listed("C:\\A.zip", &fBuilt).empty());
+  EXPECT_EQ(fBuilt, 0u);
+  // The command processor says so in the capture file.
+  EXPECT_NE(ReadAll(C("fv.cap")).find("NOSUCHUNZIP"), std::string::npos);
+
+  fBuilt = 0;
+  EXPECT_TRUE(Listed("C:\\A.lzh", &fBuilt).empty());
+  EXPECT_EQ(fBuilt, 1u);
+  EXPECT_NE(ReadAll(C("fv.cap")).find("NOSUCHLH"), std::string::npos);
+}
+
+TEST_F(ArchiverSession, DamagedArchiveGivesNoList) {
+  UseInfoZip();
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/malformed1.zip", "BAD.zip");
+  ULONG fBuilt = 1;
+  Listed("C:\\BAD.zip", &fBuilt);
+  EXPECT_EQ(fBuilt, 0u);
+}
+
+TEST_F(ArchiverSession, ListTooLongForACommandLineRunsNothing) {
+  UseInfoZip();
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "A.zip");
+  std::string files;
+  while (files.size() < CCHMAXPARMS) files += "abc ";
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.zip";
+  EXPECT_EQ(DeleteFiles(szArchive, HeapList(files.c_str())), 1u);
+  auto boxes = os2p::win::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_NE(boxes[0].text.find("too long"), std::string::npos);
+  EXPECT_EQ(Members("A.zip").size(), 6u);
+  EXPECT_FALSE(fs::exists(C("fv.cap")));
+}
+
+// ---- ZIP through PKZIP and PKUNZIP, LZH through LH (the stand-ins) ----------
+
+TEST_F(ArchiverSession, PkzipFamilyEndToEnd) {
+  Write("IN/one.txt", "one");
+  Write("IN/two words.txt", "two");
+  Write("IN/-dash.txt", "dash");
+  CHAR szArchive[CCHMAXPATH] = "C:\\PK.ZIP";
+  PSZ pszFiles = nullptr;
+  for (const char* name : {"C:\\IN\\one.txt", "C:\\IN\\two words.txt", "C:\\IN\\-dash.txt"})
+    ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, name, NAME_FILE));
+  ASSERT_EQ(AddFiles(szArchive, pszFiles, 0, 0, FALSE, FALSE, FALSE), 0u);
+  EXPECT_EQ(Sorted(Members("PK.zip")),
+            (std::vector<std::string>{"-dash.txt", "one.txt", "two words.txt"}));
+
+  ULONG fBuilt = 0;
+  EXPECT_EQ(Sorted(Listed("C:\\PK.zip", &fBuilt)),
+            (std::vector<std::string>{"-dash.txt*", "one.txt*", "two words.txt*"}));
+  EXPECT_EQ(fBuilt, 1u);
+
+  pszFiles = nullptr;
+  ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "two words.txt", NAME_MEMBER));
+  ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "-dash.txt", NAME_MEMBER));
+  ASSERT_EQ(ExtractFiles(szArchive, pszFiles, "C:\\OUT", FALSE, FALSE), 0u);
+  EXPECT_EQ(ReadAll(C("OUT/two words.txt")), "two");
+  EXPECT_EQ(ReadAll(C("OUT/-dash.txt")), "dash");
+  EXPECT_FALSE(fs::exists(C("OUT/one.txt")));
+
+  pszFiles = nullptr;
+  ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "-dash.txt", NAME_MEMBER));
+  ASSERT_EQ(DeleteFiles(szArchive, pszFiles), 0u);
+  EXPECT_EQ(Sorted(Members("PK.zip")), (std::vector<std::string>{"one.txt", "two words.txt"}));
+}
+
+TEST_F(ArchiverSession, LhFamilyEndToEnd) {
+  UseInfoZip();  // the flag concerns ZIP archives only
+  Write("IN/one.txt", "one");
+  Write("IN/two words.txt", "two");
+  CHAR szArchive[CCHMAXPATH] = "C:\\T.LZH";
+  PSZ pszFiles = nullptr;
+  for (const char* name : {"C:\\IN\\one.txt", "C:\\IN\\two words.txt"})
+    ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, name, NAME_FILE));
+  ASSERT_EQ(AddFiles(szArchive, pszFiles, 0, 0, FALSE, FALSE, FALSE), 0u);
+  // The host's own LZH reader agrees.
+  std::string contents = Host("bsdtar -tf " + Quoted(C("T.lzh")));
+  EXPECT_EQ(Sorted(SplitLines(contents)), (std::vector<std::string>{"one.txt", "two words.txt"}));
+
+  ULONG fBuilt = 0;
+  EXPECT_EQ(Sorted(Listed("C:\\T.lzh", &fBuilt)),
+            (std::vector<std::string>{"one.txt*", "two words.txt*"}));
+  EXPECT_EQ(fBuilt, 1u);
+
+  pszFiles = nullptr;
+  ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "two words.txt", NAME_MEMBER));
+  ASSERT_EQ(ExtractFiles(szArchive, pszFiles, "C:\\OUT", FALSE, FALSE), 0u);
+  EXPECT_EQ(ReadAll(C("OUT/two words.txt")), "two");
+  EXPECT_FALSE(fs::exists(C("OUT/one.txt")));
+
+  pszFiles = nullptr;
+  ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "one.txt", NAME_MEMBER));
+  ASSERT_EQ(DeleteFiles(szArchive, pszFiles), 0u);
+  EXPECT_EQ(Listed("C:\\T.lzh"), (std::vector<std::string>{"two words.txt*"}));
+}
+
+}  // namespace
