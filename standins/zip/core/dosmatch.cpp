@@ -70,17 +70,31 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool SpecNamesMember(std::string_view spec, std::string_view member) {
-  if (HasWildcards(spec)) return WildMatch(spec, member);
-  if (SameName(spec, member)) return true;
-  return !member.empty() && (member.back() == '/' || member.back() == '\\') &&
-         SameName(spec, member.substr(0, member.size() - 1));
-}
-
 std::string FoldName(std::string_view name) {
   std::string out(name);
   for (char& c : out) c = Fold(c);
   return out;
+}
+
+MemberSelector::MemberSelector(const std::vector<std::string>& names) : names_(names) {
+  byName_.reserve(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string key = FoldName(names[i]);
+    if (key.size() > 1 && key.back() == '/') key.pop_back();
+    byName_.emplace(std::move(key), i);
+  }
+}
+
+std::vector<size_t> MemberSelector::Select(std::string_view spec) const {
+  std::vector<size_t> chosen;
+  std::string key = FoldName(spec);
+  if (key.size() > 1 && key.back() == '/') key.pop_back();
+  auto [first, last] = byName_.equal_range(key);
+  for (auto it = first; it != last; ++it) chosen.push_back(it->second);
+  if (chosen.empty() && HasWildcards(spec))
+    for (size_t i = 0; i < names_.size(); ++i)
+      if (WildMatch(spec, names_[i])) chosen.push_back(i);
+  return chosen;
 }
 
 }  // namespace standin

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace standin {
 
@@ -20,12 +22,21 @@ bool WildMatch(std::string_view spec, std::string_view name);
 // Equality under the same rules, without wildcards.
 bool SameName(std::string_view a, std::string_view b);
 
-// Whether a specification given on a command line picks out a member: by
-// its name, with or without the '/' that ends a directory member, or by
-// wildcards.
-bool SpecNamesMember(std::string_view spec, std::string_view member);
-
 // The form under which names that SameName calls equal are one key.
 std::string FoldName(std::string_view name);
+
+// The members of an archive as file specifications pick them out. A
+// specification that is some member's name (a directory member's also
+// without its closing '/') means that member, even when the name holds '*'
+// or '?'; otherwise its wildcards are matched against every name.
+class MemberSelector {
+ public:
+  explicit MemberSelector(const std::vector<std::string>& names);
+  std::vector<size_t> Select(std::string_view spec) const;
+
+ private:
+  const std::vector<std::string>& names_;
+  std::unordered_multimap<std::string, size_t> byName_;
+};
 
 }  // namespace standin

@@ -120,8 +120,14 @@ void SplitLast(std::string_view path, std::string& dir, std::string& last) {
   }
 }
 
-std::string ResolveCase(const std::string& path) {
-  if (path.empty() || Exists(path)) return path;
+std::string ResolveCase(const std::string& given) {
+  if (given.empty() || Exists(given)) return given;
+  // A relative DOS path reaches a host program as written, backslashes and
+  // all; a name that really holds a backslash has been found above.
+  std::string path = given;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (Exists(path)) return path;
   std::string done = path[0] == '/' ? "/" : "";
   size_t pos = path[0] == '/' ? 1 : 0;
   bool lost = false;  // once a component is missing, the rest is kept as written

@@ -10,9 +10,10 @@
 
 namespace standin {
 
-// The path itself when it exists; otherwise each component that does not
-// exist as written is replaced by the first directory entry that equals it
-// without regard to case. Components with no such entry stay as written.
+// The path itself when it exists; otherwise, with '\' read as '/', each
+// component that does not exist as written is replaced by the first
+// directory entry that equals it without regard to case. Components with no
+// such entry stay as written.
 std::string ResolveCase(const std::string& path);
 
 // "a//b/./c/../d" -> "a/b/d". A ".." that would climb above the start of a

@@ -251,11 +251,14 @@ int ExtractArchive(const ExtractRequest& request) {
   }
   std::vector<Member> members = ReadMembers(opened.zip);
   std::vector<bool> chosen(members.size(), request.specs.empty());
+  std::vector<std::string> names;
+  names.reserve(members.size());
+  for (const Member& m : members) names.push_back(m.name);
+  MemberSelector selector(names);
   for (const std::string& spec : request.specs) {
-    bool any = false;
-    for (size_t i = 0; i < members.size(); ++i)
-      if (SpecNamesMember(spec, members[i].name)) chosen[i] = any = true;
-    if (!any) {
+    std::vector<size_t> picked = selector.Select(spec);
+    for (size_t i : picked) chosen[i] = true;
+    if (picked.empty()) {
       Say("no member matches " + Printable(spec) + "; nothing was extracted");
       zip_discard(opened.zip);
       return kExitBadCommand;

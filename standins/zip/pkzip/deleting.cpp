@@ -26,11 +26,11 @@ int DeleteFromArchive(const std::string& archive, const std::vector<std::string>
   for (zip_int64_t i = 0; i < count; ++i) names[static_cast<size_t>(i)] = MemberName(zip, static_cast<zip_uint64_t>(i));
 
   std::vector<bool> doomed(names.size(), false);
+  MemberSelector selector(names);
   for (const std::string& spec : specs) {
-    bool any = false;
-    for (size_t i = 0; i < names.size(); ++i)
-      if (SpecNamesMember(spec, names[i])) doomed[i] = any = true;
-    if (!any) {
+    std::vector<size_t> chosen = selector.Select(spec);
+    for (size_t i : chosen) doomed[i] = true;
+    if (chosen.empty()) {
       Say("no member matches " + Printable(spec) + "; nothing was deleted");
       zip_discard(zip);
       return kExitBadCommand;

@@ -1,0 +1,58 @@
+// Running the stand-in programs (and the host's own zip tools) the way the
+// command processor does: argument words without a shell, standard input
+// empty, standard output captured.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace standin_test {
+
+struct RunResult {
+  int exitCode = -1;       // -1: killed at the deadline or did not start
+  std::string output;      // standard output and standard error together
+};
+
+// Runs `program` (a path, or a name looked up in PATH) with `args` in
+// `workDir`; kills it after `deadline`.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+              const std::filesystem::path& workDir = std::filesystem::current_path(),
+              std::chrono::seconds deadline = std::chrono::seconds(60));
+
+// One of the stand-ins from the build's program directory.
+std::string Standin(const std::string& name);
+
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text);
+
+// A fresh directory for one test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& content);
+std::string ReadFile(const std::filesystem::path& path);
+
+// Member name -> content, written with libzip as given (names are not
+// checked, so hostile archives can be made). A name ending in '/' is a
+// directory; `links` become Unix symbolic links with the content as target.
+struct Entry {
+  std::string name;
+  std::string content;
+  bool link = false;
+};
+void MakeZip(const std::filesystem::path& path, const std::vector<Entry>& entries);
+
+// The regular files below `dir`, by relative path, with their contents.
+std::vector<std::pair<std::string, std::string>> TreeOf(const std::filesystem::path& dir);
+
+}  // namespace standin_test
