@@ -115,4 +115,23 @@ inline int RunToEnd(const std::vector<std::string>& args) {
   return rc == 0 ? WaitChild(pid) : -1;
 }
 
+// Runs a program to its end and returns what it wrote on standard output.
+inline std::string CaptureOutput(const std::vector<std::string>& args) {
+  Child child = SpawnWithPipes(args);
+  if (child.pid < 0) return "";
+  close(child.stdinFd);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t got; (got = read(child.stdoutFd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    out.append(buffer, size_t(got));
+  }
+  close(child.stdoutFd);
+  WaitChild(child.pid);
+  return out;
+}
+
 }  // namespace os2p::testing

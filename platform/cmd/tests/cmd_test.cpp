@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "hostfs.h"
+#include "testdrives.h"
+
+namespace {
+
+using os2p::testing::ReadHostFile;
+
+const std::string kCmd = std::string(OS2_BIN_DIR) + "/cmd";
+
+struct CmdTest : ::testing::Test {
+  os2p::fs::ScopedTestDrives drives;
+  std::string record;
+
+  void SetUp() override {
+    os2p::testing::PutTestProgramsOnPath(TEST_PROGRAM_DIR);
+    for (const std::string& entry : os2p::fs::ChildEnvironment()) {
+      size_t eq = entry.find('=');
+      setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+    }
+    record = drives.Root() + "/recorded";
+    setenv("RECORDER_OUT", record.c_str(), 1);
+    unsetenv("RECORDER_EXIT");
+  }
+  void TearDown() override { unsetenv("RECORDER_OUT"); }
+
+  // The command processor started the way a person starts it from a shell.
+  int Run(const std::vector<std::string>& words) {
+    std::vector<std::string> argv{kCmd};
+    argv.insert(argv.end(), words.begin(), words.end());
+    unlink(record.c_str());
+    return os2p::testing::RunToEnd(argv);
+  }
+  int Run(const std::string& text) { return Run(std::vector<std::string>{text}); }
+
+  std::vector<std::string> Recorded() const {
+    std::vector<std::string> args;
+    std::string all = ReadHostFile(record), word;
+    for (char c : all) {
+      if (c == '\0') {
+        args.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    return args;
+  }
+  bool Exists(char drive, const std::string& rel) const {
+    struct stat st;
+    return stat((drives.HostDir(drive) + "/" + rel).c_str(), &st) == 0;
+  }
+  // A file of C: as the DOS side sees it (names match in any case).
+  std::string CHost(const std::string& rel) const {
+    std::string dos = "C:\\" + rel, host;
+    os2p::fs::ToHostPath(dos.c_str(), host);
+    return host;
+  }
+  std::string C(const std::string& rel) const { return ReadHostFile(CHost(rel)); }
+  // "{C}" and "{H}" stand for the host folders of those drives.
+  std::string Host(std::string text) const {
+    for (char d : {'C', 'H'}) {
+      std::string mark = std::string("{") + d + "}";
+      for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 3, drives.HostDir(d));
+    }
+    return text;
+  }
+};
+
+TEST_F(CmdTest, WordsRedirectionAndPaths) {
+  drives.WriteFile('C', "Data/File.TXT", "x");
+  drives.WriteFile('C', "My Files/A B.ZIP", "x");
+  struct Case {
+    std::string line;
+    std::vector<std::string> args;
+    std::string capture;  // expected content of C:\out.txt, "" for none
+  };
+  const Case cases[] = {
+      {"/C \"recorder a b > c:\\out.txt\"", {"a", "b"}, "recorded 2\n"},
+      {"/c recorder a   b > C:\\OUT.TXT", {"a", "b"}, "recorded 2\n"},
+      {"  /C   \"Recorder.EXE \"x  y\" z > c:\\out.txt\"  ", {"x  y", "z"}, "recorded 2\n"},
+      // Characters a shell would act on, quoted and unquoted, arrive as they are.
+      {"/C \"recorder \"a;b\" \"c|d\" \"e&f\" \"$(touch c:\\pwned)\" \"`touch c:\\pwned`\" \"g>h\" "
+       "\"i<j\" > c:\\out.txt\"",
+       {"a;b", "c|d", "e&f", "$(touch c:\\pwned)", "`touch c:\\pwned`", "g>h", "i<j"}, "recorded 7\n"},
+      {"/C \"recorder a;touch b|c&&d $(id) `id` g>h <i ; > c:\\out.txt\"",
+       {"a;touch", "b|c&&d", "$(id)", "`id`", "g>h", "<i", ";"}, "recorded 7\n"},
+      // A quoted ">" is a word, not a redirection.
+      {"/C \"recorder a \">\" c:\\out.txt\"", {"a", ">", "{C}/out.txt"}, ""},
+      {"/C \"recorder C:\\DATA\\FILE.txt c:\\newdir\\ D:\\x C:rel \"C:\\my files\\a b.zip\" /sio -d\" "
+       "> c:\\out.txt",
+       {"{C}/Data/File.TXT", "{C}/newdir/", "D:\\x", "{C}/rel", "{C}/My Files/A B.ZIP", "/sio", "-d"},
+       "recorded 7\n"},
+  };
+  for (const Case& c : cases) {
+    unlink(CHost("out.txt").c_str());
+    EXPECT_EQ(Run(c.line), 0) << c.line;
+    std::vector<std::string> want;
+    for (auto& a : c.args) want.push_back(Host(a));
+    EXPECT_EQ(Recorded(), want) << c.line;
+    if (c.capture.empty())
+      EXPECT_FALSE(Exists('C', "out.txt") || Exists('C', "OUT.TXT")) << c.line;
+    else
+      EXPECT_EQ(C("out.txt"), c.capture) << c.line;
+  }
+  EXPECT_FALSE(Exists('C', "pwned"));
+}
+
+TEST_F(CmdTest, OwnWordsJoinedAppendAndExitCode) {
+  EXPECT_EQ(Run({"/C", "recorder", "a", "\"b c\"", ">", "c:\\out.txt"}), 0);
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"a", "b c"}));
+  EXPECT_EQ(Run("/C \"recorder again >> c:\\out.txt\""), 0);
+  EXPECT_EQ(C("out.txt"), "recorded 2\nrecorded 1\n");
+
+  setenv("RECORDER_EXIT", "3", 1);
+  EXPECT_EQ(Run("/C \"recorder > c:\\out.txt\""), 3);
+  EXPECT_EQ(C("out.txt"), "recorded 0\n");
+}
+
+TEST_F(CmdTest, MissingProgramWritesOneLineAndFails) {
+  for (std::string name : {"nosuchprog", "no;such$(id)`id`&x|y"}) {
+    std::string line = "/C \"" + name + " -v x.zip > c:\\fv.cap\"";
+    EXPECT_NE(Run(line), 0) << line;
+    std::string capture = C("fv.cap");
+    ASSERT_FALSE(capture.empty()) << line;
+    EXPECT_EQ(capture.find('\n'), capture.size() - 1) << capture;
+    EXPECT_NE(capture.find(name), std::string::npos) << capture;
+  }
+  EXPECT_FALSE(Exists('C', "pwned"));
+}
+
+TEST_F(CmdTest, RedirectionIntoAMissingDirectoryFailsWithoutRunning) {
+  EXPECT_NE(Run("/C \"recorder a > c:\\nowhere\\out.txt\""), 0);
+  EXPECT_FALSE(Exists('C', "nowhere"));
+  struct stat st;
+  EXPECT_NE(stat(record.c_str(), &st), 0);
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += char(v);
+  return s;
+}
+
+TEST_F(CmdTest, CopyJoinsBytesExactly) {
+  const std::string stub = Bytes({'M', 'Z', 0, 0, 0x1a, '\r', '\n', 0xff, 0}) + std::string(70000, '\x1a');
+  const std::string archive = Bytes({'-', 'l', 'h', '5', '-', 0, 0x1a, '\n', '\r', 0x80});
+  drives.WriteFile('C', "LH/SE.EXE", stub);
+  drives.WriteFile('C', "ARC/TOOLS.lzh", archive);
+  drives.WriteFile('C', "ARC/TOOLS.exe", "stale");
+
+  EXPECT_EQ(Run("/C \"copy /b C:\\LH\\SE.EXE + C:\\ARC\\TOOLS.lzh C:\\ARC\\TOOLS.exe\""), 0);
+  EXPECT_TRUE(C("ARC/TOOLS.exe") == stub + archive);
+
+  // Any case; "+" glued to the names; a log through redirection.
+  EXPECT_EQ(Run("/C \"copy /b c:\\lh\\se.exe+c:\\arc\\tools.LZH c:\\arc\\both.exe > c:\\copy.log\""), 0);
+  EXPECT_TRUE(C("ARC/both.exe") == stub + archive);
+  EXPECT_NE(C("copy.log").find("1 file(s) copied"), std::string::npos);
+
+  // The target may be one of the sources.
+  EXPECT_EQ(Run("/C \"copy /b C:\\ARC\\TOOLS.lzh + C:\\LH\\SE.EXE C:\\ARC\\TOOLS.lzh\""), 0);
+  EXPECT_TRUE(C("ARC/TOOLS.lzh") == archive + stub);
+
+  // A single file into a directory.
+  drives.WriteFile('C', "OUT/keep", "");
+  EXPECT_EQ(Run("/C \"copy /b C:\\LH\\SE.EXE C:\\OUT\""), 0);
+  EXPECT_TRUE(C("OUT/SE.EXE") == stub);
+}
+
+TEST_F(CmdTest, FailedCopyLeavesTheTargetAlone) {
+  drives.WriteFile('C', "A.BIN", "aaa");
+  drives.WriteFile('C', "T.EXE", "precious");
+  EXPECT_NE(Run("/C \"copy /b C:\\A.BIN + C:\\MISSING.LZH C:\\T.EXE > c:\\copy.log\""), 0);
+  EXPECT_EQ(C("T.EXE"), "precious");
+  EXPECT_NE(C("copy.log").find("MISSING.LZH"), std::string::npos);
+  EXPECT_NE(Run("/C \"copy /b C:\\A.BIN C:\\A.BIN\""), 0);
+  EXPECT_EQ(C("A.BIN"), "aaa");
+}
+
+}  // namespace
