@@ -191,9 +191,11 @@ int ListArchive(const CommandLine& line) {
   ArchiveReader reader;
   std::vector<Entry> entries;
   std::string error;
-  // The whole listing is read before a line is printed, so a damaged
-  // archive never leaves half a listing behind.
-  if (!ReadEntries(reader, archive.path, &entries, &error)) return Fail(error);
+  // The whole listing is read before a line is printed: what a damaged
+  // archive still shows is listed, and the damage reported after the rule
+  // that closes the listing.
+  bool complete = ReadEntries(reader, archive.path, &entries, &error);
+  if (!complete && entries.empty()) return Fail(error);
 
   std::printf("Archive: %s\n\n", archive.path.c_str());
   std::printf("  Original    Packed  Ratio  Method  Date        Time   Name\n");
@@ -222,6 +224,7 @@ int ListArchive(const CommandLine& line) {
   std::printf("  --------  --------  -----\n");
   std::printf("%10" PRIu64 "%10" PRIu64 "  %5s  %d member%s\n", total, totalPacked, Ratio(totalPacked, total).c_str(),
               listed, listed == 1 ? "" : "s");
+  if (!complete) return Fail(error);
   if (unreadable) return Fail(std::to_string(unreadable) + " damaged member header(s) skipped");
   std::fflush(stdout);
   return 0;

@@ -129,14 +129,16 @@ bool ArchiveReader::ForEach(const std::function<bool(const Entry&)>& visit) {
     archive_entry* ae = nullptr;
     int r = archive_read_next_header(ar_, &ae);
     if (r == ARCHIVE_EOF) return true;
-    if (r < ARCHIVE_WARN) {
+    if (r < ARCHIVE_FAILED) {
       error_ = std::string("damaged archive: ") + (archive_error_string(ar_) ? archive_error_string(ar_) : "unreadable header");
       return false;
     }
     Entry e;
     e.offset = static_cast<uint64_t>(archive_read_header_position(ar_));
-    const char* name = archive_entry_pathname(ae);
-    if (!name) name = archive_entry_pathname_utf8(ae);
+    // A member whose header is damaged but whose neighbours are not comes
+    // through without a name; the callers report it and go on.
+    const char* name = r == ARCHIVE_FAILED ? nullptr : archive_entry_pathname(ae);
+    if (!name && r != ARCHIVE_FAILED) name = archive_entry_pathname_utf8(ae);
     e.name = name ? name : "";
     switch (archive_entry_filetype(ae)) {
       case AE_IFREG: e.kind = Entry::kFile; break;

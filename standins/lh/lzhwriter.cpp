@@ -127,7 +127,7 @@ bool ArchiveWriter::AddFile(const NewMember& member, const uint8_t* data, size_t
   if (!Flush()) return false;
   const uint64_t headerAt = offset_;
   if (!Write(h.data(), h.size())) return false;
-  long long packed = EncodeLh5(data, size, [this](const uint8_t* p, size_t n) { return Write(p, n); });
+  long long packed = EncodeLh5(data, size, [this](const uint8_t* p, size_t n) { return Write(p, n); }, tuning_);
   if (packed < 0 || !Flush()) return Fail(error_.empty() ? "cannot write the new archive" : error_);
   if (packed > 0xFFFFFFFFll) return Fail(member.name + ": too large for an LZH member");
   fields.packed = static_cast<uint32_t>(packed);

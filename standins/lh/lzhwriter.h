@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lh5encoder.h"
+
 namespace lh {
 
 struct NewMember {
@@ -31,8 +33,9 @@ class ArchiveWriter {
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
-  // Writes into an already open descriptor (a temporary file); takes it over.
+  // Writes into an open descriptor (a temporary file), which stays the caller's to close.
   void Attach(int fd) { fd_ = fd; }
+  void SetTuning(const Lh5Tuning& tuning) { tuning_ = tuning; }
   bool CopyRaw(const uint8_t* data, size_t size);
   bool AddFile(const NewMember& member, const uint8_t* data, size_t size);
   bool AddDirectory(const NewMember& member);
@@ -49,6 +52,7 @@ class ArchiveWriter {
   uint64_t offset_ = 0;  // of the next byte handed to Write
   std::vector<uint8_t> buffer_;
   std::string error_;
+  Lh5Tuning tuning_;
 };
 
 }  // namespace lh

@@ -1,0 +1,227 @@
+// The LH commands as the program runs them: listing, add, move, delete,
+// extract, their switches, and how they fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "lhtest.h"
+
+using namespace lhtest;
+
+namespace {
+
+const std::string kRule = "  --------";
+
+// The member names of a listing: the last column of each line between the
+// two rule lines, after as many words as the rule has columns before it.
+std::vector<std::string> ListedNames(const std::string& listing) {
+  std::istringstream in(listing);
+  std::string line;
+  int columns = -1;
+  std::vector<std::string> names;
+  while (std::getline(in, line)) {
+    if (line.find(kRule) != std::string::npos) {
+      if (columns >= 0) return names;
+      columns = 0;
+      bool inRun = false;
+      for (char c : line) {
+        if (c == '-' && !inRun) ++columns;
+        inRun = c == '-';
+      }
+      continue;
+    }
+    if (columns < 0) continue;
+    size_t at = 0;
+    for (int w = 0; w < columns - 1; ++w) {
+      at = line.find_first_not_of(' ', at);
+      at = line.find(' ', at);
+      if (at == std::string::npos) return {"<short line: " + line + ">"};
+    }
+    names.push_back(line.substr(line.find_first_not_of(' ', at)));
+  }
+  return {"<no closing rule>"};
+}
+
+std::vector<std::string> Names(const fs::path& archive) {
+  Result r = RunProgram({LhProgram(), "L", archive.string(), "/sio"});
+  EXPECT_EQ(r.code, 0) << r.output;
+  return ListedNames(r.output);
+}
+
+std::string MemberBytes(const fs::path& archive, const std::string& member) {
+  Result r = RunProgram({"bsdtar", "-xOf", archive.string(), member});
+  EXPECT_EQ(r.code, 0) << r.output;
+  return r.output;
+}
+
+void SetMtime(const fs::path& p, int secondsFromNow) {
+  fs::last_write_time(p, fs::file_time_type::clock::now() + std::chrono::seconds(secondsFromNow));
+}
+
+class LhCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(t_ / "work" / "alpha.txt", "alpha");
+    WriteFile(t_ / "work" / "Beta.TXT", "beta");
+    WriteFile(t_ / "work" / "my file.txt", "with blanks");
+    WriteFile(t_ / "work" / "-dash.dat", "dash");
+    WriteFile(t_ / "work" / "sub" / "inner.txt", "inner");
+    WriteFile(t_ / "work" / "sub" / "deeper" / "core.bin", RandomBytes(5000, 1));
+  }
+  Result Lh(std::vector<std::string> args) {
+    args.insert(args.begin(), LhProgram());
+    return RunProgram(args, work());
+  }
+  fs::path work() const { return t_ / "work"; }
+  TempDir t_;
+};
+
+}  // namespace
+
+TEST_F(LhCommands, ListingShowsEveryMemberWholeBetweenTheRules) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "my file.txt", "-dash.dat", "sub", "/s", "/i", "/o"}).code, 0);
+  Result r = Lh({"L", "a.lzh", "/sio"});
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(ListedNames(r.output),
+            (std::vector<std::string>{"alpha.txt", "my file.txt", "-dash.dat", "sub/", "sub/deeper/",
+                                      "sub/deeper/core.bin", "sub/inner.txt"}));
+  // The name is last on its line, so the parser's last-blank rule finds
+  // plain names too.
+  EXPECT_NE(r.output.find(" alpha.txt\n"), std::string::npos);
+}
+
+TEST_F(LhCommands, WildcardsIgnoreCaseAndSwitchSRecurses) {
+  ASSERT_EQ(Lh({"A", "flat.lzh", "*.TXT", "/i", "/o"}).code, 0);
+  EXPECT_EQ(Names(work() / "flat.lzh"), (std::vector<std::string>{"Beta.TXT", "alpha.txt", "my file.txt"}));
+  ASSERT_EQ(Lh({"A", "deep.lzh", "*.txt", "/s", "/i", "/o"}).code, 0);
+  EXPECT_EQ(Names(work() / "deep.lzh"),
+            (std::vector<std::string>{"Beta.TXT", "alpha.txt", "my file.txt", "sub/inner.txt"}));
+  // The archive is found whatever the case of its name.
+  EXPECT_EQ(Names(work() / "DEEP.LZH").size(), 4u);
+}
+
+TEST_F(LhCommands, AddReplacesInPlaceAndSwitchMTakesOnlyNewerFiles) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "Beta.TXT", "/i", "/o"}).code, 0);
+  WriteFile(work() / "alpha.txt", "alpha, newer");
+  SetMtime(work() / "alpha.txt", 100);
+  WriteFile(work() / "Beta.TXT", "beta, older");
+  SetMtime(work() / "Beta.TXT", -100000);
+  WriteFile(work() / "gamma.txt", "gamma");
+
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "Beta.TXT", "gamma.txt", "/m", "/i", "/o"}).code, 0);
+  EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"alpha.txt", "Beta.TXT", "gamma.txt"}));
+  EXPECT_EQ(MemberBytes(work() / "a.lzh", "alpha.txt"), "alpha, newer");
+  EXPECT_EQ(MemberBytes(work() / "a.lzh", "Beta.TXT"), "beta");
+
+  ASSERT_EQ(Lh({"A", "a.lzh", "Beta.TXT", "/i", "/o"}).code, 0);
+  EXPECT_EQ(MemberBytes(work() / "a.lzh", "Beta.TXT"), "beta, older");
+  EXPECT_EQ(Names(work() / "a.lzh").size(), 3u);
+}
+
+TEST_F(LhCommands, MoveRemovesTheSourcesOnlyAfterStoringThem) {
+  ASSERT_EQ(Lh({"M", "a.lzh", "alpha.txt", "sub", "/s", "/i", "/o"}).code, 0);
+  EXPECT_FALSE(fs::exists(work() / "alpha.txt"));
+  EXPECT_FALSE(fs::exists(work() / "sub"));
+  EXPECT_TRUE(fs::exists(work() / "Beta.TXT"));
+  EXPECT_EQ(MemberBytes(work() / "a.lzh", "sub/deeper/core.bin"), RandomBytes(5000, 1));
+
+  // A failed move keeps its sources.
+  Result r = Lh({"M", "a.lzh", "Beta.TXT", "missing.txt", "/i", "/o"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(fs::exists(work() / "Beta.TXT"));
+}
+
+TEST_F(LhCommands, DeleteRemovesMatchingMembersAndKeepsTheRestIntact) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "*.*", "sub", "/s", "/i", "/o"}).code, 0);
+  Result r = Lh({"D", "a.lzh", "*.TXT", "-dash.dat"});
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"sub/", "sub/deeper/", "sub/deeper/core.bin"}));
+  EXPECT_EQ(RunProgram({"lha", "t", (work() / "a.lzh").string()}).code, 0);
+  EXPECT_EQ(MemberBytes(work() / "a.lzh", "sub/deeper/core.bin"), RandomBytes(5000, 1));
+  // A directory name takes what lies below it.
+  ASSERT_EQ(Lh({"D", "a.lzh", "SUB"}).code, 0);
+  EXPECT_TRUE(Names(work() / "a.lzh").empty());
+}
+
+TEST_F(LhCommands, ExtractFlatOrWithDirectoriesAndOnlyTheNamedMembers) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "*.*", "sub", "/s", "/i", "/o"}).code, 0);
+  Result flat = Lh({"X", "a.lzh", "../flat", "sub/deeper/core.bin", "my file.txt", "/i", "/o"});
+  ASSERT_EQ(flat.code, 0) << flat.output;
+  EXPECT_EQ(TreeOf(t_ / "flat"), (std::vector<std::pair<std::string, std::string>>{
+                                     {"core.bin", RandomBytes(5000, 1)}, {"my file.txt", "with blanks"}}));
+  Result dirs = Lh({"X", "a.lzh", (t_ / "new" / "target").string(), "/s", "/i", "/o"});
+  ASSERT_EQ(dirs.code, 0) << dirs.output;
+  EXPECT_EQ(ReadFile(t_ / "new" / "target" / "sub" / "deeper" / "core.bin"), RandomBytes(5000, 1));
+  EXPECT_EQ(ReadFile(t_ / "new" / "target" / "-dash.dat"), "dash");
+}
+
+TEST_F(LhCommands, ExtractOverwritesOnlyWithSwitchO) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "/i", "/o"}).code, 0);
+  WriteFile(t_ / "out" / "alpha.txt", "mine");
+  Result keep = Lh({"X", "a.lzh", "../out", "/i"});
+  EXPECT_NE(keep.code, 0);
+  EXPECT_NE(keep.output.find("Error:"), std::string::npos) << keep.output;
+  EXPECT_EQ(ReadFile(t_ / "out" / "alpha.txt"), "mine");
+  ASSERT_EQ(Lh({"X", "a.lzh", "../out", "/i", "/o"}).code, 0);
+  EXPECT_EQ(ReadFile(t_ / "out" / "alpha.txt"), "alpha");
+}
+
+// The DOS form ends with the capture file; output must land there, and the
+// word must not be taken for a member name.
+TEST_F(LhCommands, CaptureFileOfTheDosFormReceivesTheOutput) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "Beta.TXT", "/i", "/o", "add.cap"}).code, 0);
+  EXPECT_NE(ReadFile(work() / "add.cap").find("alpha.txt"), std::string::npos);
+  Result list = Lh({"L", "a.lzh", "/sio", "fv.cap"});
+  ASSERT_EQ(list.code, 0);
+  EXPECT_EQ(list.output, "");
+  EXPECT_EQ(ListedNames(ReadFile(work() / "fv.cap")), (std::vector<std::string>{"alpha.txt", "Beta.TXT"}));
+  ASSERT_EQ(Lh({"D", "a.lzh", "alpha.txt", "FV.CAP"}).code, 0);
+  EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"Beta.TXT"}));
+  ASSERT_EQ(Lh({"X", "a.lzh", "../x", "/s", "/i", "/o", "x.cap"}).code, 0);
+  EXPECT_EQ(ReadFile(t_ / "x" / "Beta.TXT"), "beta");
+}
+
+// Every failure: a message line, a non-zero exit, and the archive exactly as it was.
+TEST_F(LhCommands, FailuresReportAndLeaveTheArchiveUntouched) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "/i", "/o"}).code, 0);
+  const std::string before = ReadFile(work() / "a.lzh");
+  WriteFile(work() / "damaged.lzh", before.substr(0, before.size() / 2));
+  WriteFile(work() / "junk.lzh", "this is no archive at all");
+  WriteFile(work() / "plainfile", "x");
+  const std::string damagedBefore = ReadFile(work() / "damaged.lzh");
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"add of a name matching nothing", {"A", "a.lzh", "alpha.txt", "nothing*.zz", "/i", "/o"}},
+      {"add of a directory without /s", {"A", "a.lzh", "sub", "/i", "/o"}},
+      {"delete of a name matching nothing", {"D", "a.lzh", "nothing.txt"}},
+      {"delete without names", {"D", "a.lzh"}},
+      {"extract of a name matching nothing", {"X", "a.lzh", "../o1", "nothing.txt", "/i", "/o"}},
+      {"extract into a target under a file", {"X", "a.lzh", "plainfile/sub", "/i", "/o"}},
+      {"list of a missing archive", {"L", "missing.lzh", "/sio"}},
+      {"list of a file that is no archive", {"L", "junk.lzh", "/sio"}},
+      {"add to a damaged archive", {"A", "damaged.lzh", "alpha.txt", "/i", "/o"}},
+      {"delete from a damaged archive", {"D", "damaged.lzh", "alpha.txt"}},
+      {"add to a file that is no archive", {"A", "junk.lzh", "alpha.txt", "/i", "/o"}},
+      {"add to an archive in a missing directory", {"A", "nodir/a.lzh", "alpha.txt", "/i", "/o"}},
+      {"unknown command", {"Q", "a.lzh"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result r = Lh(c.args);
+    EXPECT_NE(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Error: "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("  --------"), std::string::npos) << "a failure must not look like a listing";
+    EXPECT_TRUE(ReadFile(work() / "a.lzh") == before);
+    EXPECT_TRUE(ReadFile(work() / "damaged.lzh") == damagedBefore);
+    EXPECT_EQ(ReadFile(work() / "junk.lzh"), "this is no archive at all");
+  }
+  EXPECT_FALSE(fs::exists(work() / "o1" / "alpha.txt"));
+  for (const auto& e : fs::directory_iterator(work()))
+    EXPECT_EQ(e.path().filename().string().rfind(".lh-new", 0), std::string::npos) << "temporary file left behind";
+}

@@ -1,0 +1,106 @@
+// Members that try to land outside the target: refused with a message, and
+// nothing outside is touched; the honest members still come out.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "lhtest.h"
+#include "lzhwriter.h"
+
+using namespace lhtest;
+
+namespace {
+
+struct Crafted {
+  std::string name;
+  std::string data;      // for files
+  std::string link;      // for links: the target
+};
+
+void WriteCrafted(const fs::path& archive, const std::vector<Crafted>& members) {
+  int fd = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  lh::ArchiveWriter writer;
+  writer.Attach(fd);
+  for (const Crafted& c : members) {
+    lh::NewMember m;
+    if (c.link.empty()) {
+      m.name = c.name;
+      ASSERT_TRUE(writer.AddFile(m, reinterpret_cast<const uint8_t*>(c.data.data()), c.data.size()));
+    } else {
+      // A link is a directory-method member named "name|target".
+      m.name = c.name + "|" + c.link;
+      m.mode = 0120777;
+      ASSERT_TRUE(writer.AddDirectory(m));
+    }
+  }
+  ASSERT_TRUE(writer.Finish());
+  ::close(fd);
+}
+
+class LhTraversal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(t_ / "outside");
+    fs::create_directories(t_ / "deep" / "target");
+    // Planted before the extraction: a link in the target that leads out.
+    fs::create_directory_symlink(t_ / "outside", target() / "planted");
+    WriteCrafted(t_ / "evil.lzh", {
+                                      {"../escape1.txt", "x", ""},
+                                      {"a/../../escape2.txt", "x", ""},
+                                      {(t_ / "outside" / "absolute.txt").string(), "x", ""},
+                                      {"planted/through.txt", "x", ""},
+                                      {"up", "", "../../outside"},
+                                      {"abs", "", (t_ / "outside").string()},
+                                      {"inside", "", "ok.txt"},
+                                      {"ok.txt", "fine", ""},
+                                  });
+  }
+  fs::path target() const { return t_ / "deep" / "target"; }
+  void ExpectOnlyHonestMembers(const Result& r) {
+    EXPECT_NE(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::is_empty(t_ / "outside")) << r.output;
+    EXPECT_FALSE(fs::exists(t_ / "deep" / "escape1.txt"));
+    EXPECT_FALSE(fs::exists(t_ / "escape2.txt"));
+    EXPECT_EQ(ReadFile(target() / "ok.txt"), "fine");
+    EXPECT_EQ(fs::read_symlink(target() / "inside"), "ok.txt");
+    EXPECT_FALSE(fs::exists(target() / "up"));
+    EXPECT_FALSE(fs::is_symlink(target() / "abs"));
+    for (const char* refused : {"escape1.txt", "escape2.txt", "absolute.txt", "through.txt", "up", "abs"})
+      EXPECT_NE(r.output.find(refused), std::string::npos) << "no message for " << refused << ":\n" << r.output;
+  }
+  TempDir t_;
+};
+
+}  // namespace
+
+TEST_F(LhTraversal, ExtractRefusesEveryWayOut) {
+  ExpectOnlyHonestMembers(RunProgram({LhProgram(), "X", (t_ / "evil.lzh").string(), target().string(), "/s", "/i", "/o"}));
+}
+
+TEST_F(LhTraversal, FlatExtractRefusesToo) {
+  Result r = RunProgram({LhProgram(), "X", (t_ / "evil.lzh").string(), target().string(), "/i", "/o"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(fs::is_empty(t_ / "outside")) << r.output;
+  EXPECT_FALSE(fs::exists(t_ / "deep" / "escape1.txt"));
+  EXPECT_EQ(ReadFile(target() / "ok.txt"), "fine");
+}
+
+TEST_F(LhTraversal, SelfExtractorRefusesEveryWayOut) {
+  std::string joined = ReadFile(SeProgram()) + ReadFile(t_ / "evil.lzh");
+  WriteFile(t_ / "evil.exe", joined);
+  fs::permissions(t_ / "evil.exe", fs::perms::owner_all);
+  ExpectOnlyHonestMembers(RunProgram({(t_ / "evil.exe").string()}, target()));
+}
+
+// A real archive's links point at "../file1": fine with its directories,
+// out of the target when flattened.
+TEST(LhTraversalCorpus, FlattenedLinksThatWouldLeadOutAreRefused) {
+  TempDir t;
+  fs::create_directories(t / "target");
+  Result r = RunProgram({LhProgram(), "X", (fs::path(OS2_TESTDATA_DIR) / "lzh" / "lha_header2.lzh").string(),
+                  (t / "target").string(), "/i", "/o"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(t / "target" / "symlink1")));
+  EXPECT_EQ(fs::file_size(t / "target" / "file1"), 60u);
+}
