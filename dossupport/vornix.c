@@ -48,16 +48,18 @@ static unsigned RunRedirected(const char *full, const char *params,
   return status;
 }
 
-/* A batch archiver runs under the command processor, which makes the
-   redirection itself. */
+/* A batch archiver runs under the command processor.  Its output is sent
+   into the capture file through handle 1, as for any other archiver: a
+   command processor asked to redirect by itself (" >capture" in its tail)
+   is not relied on, since DOSBox's leaves the capture file empty then. */
 static unsigned RunBatch(const char *full, const char *params,
                          const char *capture)
 {
   char comspec[VX_CUT + 1], tail[VX_TAILMAX + 1];
 
   if (!DosGetEnv("COMSPEC", comspec, sizeof comspec)) comspec[0] = 0;
-  VxBatchTail(full, params, capture, tail);
-  return DosExecWait(comspec, tail);
+  VxBatchTail(full, params, tail);
+  return RunRedirected(comspec, tail, capture);
 }
 
 static unsigned Run(VXARGS *args)

@@ -206,16 +206,11 @@ int VxIsBatch(const char *full)
   return 0;
 }
 
-void VxBatchTail(const char *full, const char *params, const char *capture,
-                 char *tail)
+void VxBatchTail(const char *full, const char *params, char *tail)
 {
   tail[0] = 0;
   Append(tail, "/C ", VX_TAILMAX);
   Append(tail, full, VX_TAILMAX);
   Append(tail, " ", VX_TAILMAX);
   Append(tail, params, VX_TAILMAX);
-  if (capture[0]) {
-    Append(tail, " >", VX_TAILMAX);
-    Append(tail, capture, VX_TAILMAX);
-  }
 }

@@ -41,9 +41,8 @@ void VxFullPath(const char *name, char *full);
 int VxIsBatch(const char *full);
 
 /* The command processor's tail for a batch archiver:
-   "/C " full " " params [" >" capture], cut to VX_TAILMAX characters. */
-void VxBatchTail(const char *full, const char *params, const char *capture,
-                 char *tail);
+   "/C " full " " params, cut to VX_TAILMAX characters. */
+void VxBatchTail(const char *full, const char *params, char *tail);
 
 #ifdef __cplusplus
 }

@@ -192,13 +192,11 @@ TEST_F(Launcher, BatchArchiversRunThroughTheCommandProcessor) {
   EXPECT_FALSE(VxIsBatch("C:\\BAT\\ARC.EXE"));
 
   char tail[VX_TAILMAX + 1];
-  VxBatchTail("C:\\LH.BAT", "L C:\\A.lzh /sio ", "c:\\fv.cap", tail);
-  EXPECT_STREQ(tail, "/C C:\\LH.BAT L C:\\A.lzh /sio  >c:\\fv.cap");
-  VxBatchTail("C:\\LH.BAT", "L ", "", tail);
-  EXPECT_STREQ(tail, "/C C:\\LH.BAT L ");
+  VxBatchTail("C:\\LH.BAT", "L C:\\A.lzh /sio ", tail);
+  EXPECT_STREQ(tail, "/C C:\\LH.BAT L C:\\A.lzh /sio ");
 
-  const std::string params(120, 'p');
-  VxBatchTail("C:\\LH.BAT", params.c_str(), "c:\\fv.cap", tail);
+  const std::string params(130, 'p');
+  VxBatchTail("C:\\LH.BAT", params.c_str(), tail);
   EXPECT_EQ(std::strlen(tail), size_t{VX_TAILMAX});
 }
 

@@ -111,15 +111,19 @@ start:
         mov     ah, 4Dh
         int     21h
         xor     ah, ah
+        push    ax
         mov     di, outtext
         mov     si, txt_exit
         call    copy_z
+        pop     ax
         call    put_dec
         jmp     write_result
 load_failed:
+        push    ax
         mov     di, outtext
         mov     si, txt_loaderr
         call    copy_z
+        pop     ax
         call    put_dec
 write_result:
         mov     ax, 0A0Dh
