@@ -158,9 +158,20 @@ typedef struct _STARTDATA {
   ULONG ObjectBuffLen;
 } STARTDATA, *PSTARTDATA;
 
-// Starts a program as a new session. A related child with a TermQ writes
-// its end into that queue: REQUESTDATA.ulData 0, data of 4 bytes holding
-// the session id and the result code (two USHORTs).
+// Starts a program as a new session. The name is looked up like
+// DosQueryAppType's (ERROR_FILE_NOT_FOUND, ERROR_BAD_EXE_FORMAT).
+// - A DOS program (or SSF_TYPE_VDM / SSF_TYPE_WINDOWEDVDM) runs as a DOS
+//   session with Environment as its DOS settings; where DOS sessions are not
+//   available the call fails with ERROR_SMG_INVALID_PROGRAM_TYPE.
+// - A host program runs with stdin empty, no terminal, none of this
+//   process's descriptors, in the current directory, with the drive map in
+//   its environment (Environment, when given, replaces the rest of it). The
+//   command processor receives PgmInputs exactly; any other host program
+//   gets it as words split the way the C run-time library splits them.
+// A related child with a TermQ (a queue of this process) writes its end
+// there: REQUESTDATA.ulData 0, 4 data bytes holding the session id and the
+// result code (two USHORTs). On failure the program name goes into
+// ObjectBuffer, cut to ObjectBuffLen.
 APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
 
 // ---- Application types -----------------------------------------------------

@@ -160,62 +160,73 @@ void ClearRecordedSessions() {
 
 using namespace os2p::proc;
 
+namespace {
+
+// Checks the block and copies what it asks for into the record.
+APIRET ReadStartData(const STARTDATA& sd, const Request& request, SessionRecord& record) {
+  if (!request.Has(kEndOfTermQ)) return ERROR_INVALID_PARAMETER;
+  if (sd.Related > SSF_RELATED_CHILD || sd.FgBg > SSF_FGBG_BACK) return ERROR_INVALID_PARAMETER;
+  if (request.Has(kEndOfInheritOpt) && sd.InheritOpt > SSF_INHERTOPT_PARENT)
+    return ERROR_INVALID_PARAMETER;
+  record.program = Text(sd.PgmName);
+  if (record.program.empty()) record.program = "CMD.EXE";
+  record.inputs = Text(sd.PgmInputs);
+  record.title = Text(sd.PgmTitle);
+  record.related = sd.Related;
+  record.fgBg = sd.FgBg;
+  if (sd.Related == SSF_RELATED_CHILD && sd.TermQ) record.termQueue = sd.TermQ;
+  if (request.Has(kEndOfEnvironment) && sd.Environment) {
+    record.hasEnvironment = true;
+    record.environment = StringBlock(sd.Environment);
+  }
+  if (request.Has(kEndOfSessionType)) record.sessionType = sd.SessionType;
+  if (request.Has(kEndOfPgmControl)) record.control = sd.PgmControl;
+  switch (record.sessionType) {
+    case SSF_TYPE_DEFAULT: case SSF_TYPE_FULLSCREEN: case SSF_TYPE_WINDOWABLEVIO:
+    case SSF_TYPE_PM: case SSF_TYPE_VDM: case SSF_TYPE_WINDOWEDVDM:
+      return NO_ERROR;
+    default:
+      return ERROR_SMG_INVALID_PROGRAM_TYPE;
+  }
+}
+
+// Finds the program, picks the kind of session and starts it.
+APIRET Launch(SessionRecord& record, const QueueRef& queue, long& pid) {
+  if (!ResolveProgramFile(record.program.c_str(), record.hostPath)) {
+    record.hostPath.clear();
+    return ERROR_FILE_NOT_FOUND;
+  }
+  ULONG type = 0;
+  APIRET typeRc = DosQueryAppType(record.program.c_str(), &type);
+  bool dosType = record.sessionType == SSF_TYPE_VDM || record.sessionType == SSF_TYPE_WINDOWEDVDM;
+  record.dos = dosType || (record.sessionType == SSF_TYPE_DEFAULT && typeRc == NO_ERROR &&
+                           (type & FAPPTYP_DOS));
+  // A data file is no program, whatever its permissions.
+  if (!dosType && typeRc == ERROR_BAD_EXE_FORMAT) return ERROR_BAD_EXE_FORMAT;
+  return record.dos ? StartDos(record, queue) : StartHost(record, queue, pid);
+}
+
+}  // namespace
+
 APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) {
   if (!psd) return ERROR_INVALID_PARAMETER;
   Request request;
   request.length = psd->Length == sizeof(STARTDATA) ? kEndOfObjectBuffLen : psd->Length;
-  if (!request.Has(kEndOfTermQ)) return ERROR_INVALID_PARAMETER;
-  if (psd->Related > SSF_RELATED_CHILD || psd->FgBg > SSF_FGBG_BACK) return ERROR_INVALID_PARAMETER;
-
   SessionRecord record;
-  record.program = Text(psd->PgmName);
-  record.inputs = Text(psd->PgmInputs);
-  record.title = Text(psd->PgmTitle);
-  record.related = psd->Related;
-  record.fgBg = psd->FgBg;
-  if (request.Has(kEndOfEnvironment) && psd->Environment) {
-    record.hasEnvironment = true;
-    record.environment = StringBlock(psd->Environment);
-  }
-  if (request.Has(kEndOfInheritOpt) && psd->InheritOpt > SSF_INHERTOPT_PARENT)
-    return ERROR_INVALID_PARAMETER;
-  if (request.Has(kEndOfSessionType)) record.sessionType = psd->SessionType;
-  if (request.Has(kEndOfPgmControl)) record.control = psd->PgmControl;
-  switch (record.sessionType) {
-    case SSF_TYPE_DEFAULT: case SSF_TYPE_FULLSCREEN: case SSF_TYPE_WINDOWABLEVIO:
-    case SSF_TYPE_PM: case SSF_TYPE_VDM: case SSF_TYPE_WINDOWEDVDM:
-      break;
-    default:
-      return ERROR_SMG_INVALID_PROGRAM_TYPE;
-  }
+  if (APIRET rc = ReadStartData(*psd, request, record); rc != NO_ERROR) return rc;
 
   // Only a related child reports its end, into a queue this process owns.
   QueueRef queue;
-  if (psd->Related == SSF_RELATED_CHILD && psd->TermQ && *psd->TermQ) {
-    record.termQueue = psd->TermQ;
-    queue = FindQueue(psd->TermQ);
-    if (!queue) return ERROR_QUE_NAME_NOT_EXIST;
-  }
+  if (!record.termQueue.empty() && !(queue = FindQueue(record.termQueue.c_str())))
+    return ERROR_QUE_NAME_NOT_EXIST;
 
-  if (record.program.empty()) record.program = "CMD.EXE";
   record.session = nextSession++;
-  APIRET rc = NO_ERROR;
   long pid = 0;
-  if (!ResolveProgramFile(record.program.c_str(), record.hostPath)) {
-    record.hostPath.clear();
-    rc = ERROR_FILE_NOT_FOUND;
-  } else {
-    ULONG type = 0;
-    record.dos = record.sessionType == SSF_TYPE_VDM || record.sessionType == SSF_TYPE_WINDOWEDVDM ||
-                 (record.sessionType == SSF_TYPE_DEFAULT &&
-                  DosQueryAppType(record.program.c_str(), &type) == NO_ERROR && (type & FAPPTYP_DOS));
-    rc = record.dos ? StartDos(record, queue) : StartHost(record, queue, pid);
-  }
-  record.result = rc;
+  record.result = Launch(record, queue, pid);
   Record(record);
-  if (rc != NO_ERROR) {
+  if (record.result != NO_ERROR) {
     NoteFailure(psd, request, record.program);
-    return rc;
+    return record.result;
   }
   if (pidSession) *pidSession = record.session;
   if (ppid) *ppid = PID(pid);

@@ -72,8 +72,16 @@ void* Trampoline(void* raw) {
 
 }  // namespace
 
+// Threads not started here (the host's own) get an identifier on first ask.
 TID APIENTRY DosQueryThreadId(VOID) {
-  if (currentTid == 0 && std::this_thread::get_id() == mainThread) currentTid = 1;
+  if (currentTid == 0) {
+    if (std::this_thread::get_id() == mainThread) {
+      currentTid = 1;
+    } else {
+      std::lock_guard lock(Threads().mutex);
+      currentTid = Threads().nextTid++;
+    }
+  }
   return currentTid;
 }
 
@@ -161,7 +169,7 @@ APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option) {
 }
 
 VOID APIENTRY DosExit(ULONG action, ULONG result) {
-  if (action == EXIT_THREAD && DosQueryThreadId() > 1) pthread_exit(nullptr);
+  if (action == EXIT_THREAD && std::this_thread::get_id() != mainThread) pthread_exit(nullptr);
   std::fflush(nullptr);
   std::_Exit(int(result));
 }
