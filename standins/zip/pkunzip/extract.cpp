@@ -122,13 +122,13 @@ class Extractor {
       if (isDir) return true;  // flat: a directory leaves nothing behind
       parts.erase(parts.begin(), parts.end() - 1);
     }
-    Fd dir = EnterDirectories(target_, parts, isDir ? parts.size() : parts.size() - 1, why);
-    if (!dir.ok()) return Refuse(m, why);
+    int dir = Directory(parts, isDir ? parts.size() : parts.size() - 1, why);
+    if (dir < 0) return Refuse(m, why);
     if (isDir) return true;
 
     const std::string& leaf = parts.back();
     struct stat existing;
-    if (fstatat(dir.get(), leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(dir, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISDIR(existing.st_mode)) return Refuse(m, "a directory of that name is in the way");
       if (request_.newerOnly) {
         if (!(m.stat.valid & ZIP_STAT_MTIME) || m.stat.mtime <= existing.st_mtime + 1) {
@@ -141,10 +141,21 @@ class Extractor {
       }
     }
     if (m.stat.encryption_method != ZIP_EM_NONE) return Refuse(m, "encrypted, no password given");
-    return isLink ? WriteLink(m, dir.get(), leaf) : WriteFile(m, dir.get(), leaf);
+    return isLink ? WriteLink(m, dir, leaf) : WriteFile(m, dir, leaf);
   }
 
  private:
+  // The directory that holds a member; members come grouped by directory,
+  // so the last one entered is kept.
+  int Directory(const std::vector<std::string>& parts, size_t count, std::string& why) {
+    std::vector<std::string> wanted(parts.begin(), parts.begin() + static_cast<long>(count));
+    if (!lastDir_.ok() || wanted != lastParts_) {
+      lastDir_ = EnterDirectories(target_, parts, count, why);
+      lastParts_ = lastDir_.ok() ? std::move(wanted) : std::vector<std::string>{};
+    }
+    return lastDir_.get();
+  }
+
   bool Refuse(const Member& m, const std::string& why) {
     Say("refused " + Printable(m.name) + ": " + why);
     return false;
@@ -219,6 +230,8 @@ class Extractor {
 
   zip_t* zip_;
   int target_;
+  Fd lastDir_;
+  std::vector<std::string> lastParts_;
   const ExtractRequest& request_;
   char buffer_[1 << 16];
 };
