@@ -1,0 +1,7 @@
+#include "kestro.h"
+
+HAB hab = 0;
+HINI hIni = 0;
+CHAR szDosSupport[CCHMAXPATH] = "";
+const CHAR szProductName[] = "Cratewise";
+const CHAR szAppName[] = "Kestro";
