@@ -148,9 +148,9 @@ ULONG Pkzip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
 }
 
 BOOL Pkzip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral) {
-  // PKZIP has no way to quote a wildcard, and takes a word "--" as the end
-  // of its options: such names cannot be given as themselves.
-  if (std::strpbrk(pszName, "*?") || std::strcmp(pszName, "--") == 0) {
+  // A name with wildcards means itself when a member (or file) has that
+  // name; but the word "--" ends PKZIP's options and is never a name.
+  if (std::strcmp(pszName, "--") == 0) {
     if (cbLiteral) pszLiteral[0] = '\0';
     return FALSE;
   }

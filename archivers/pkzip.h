@@ -32,8 +32,9 @@ void Pkzip_MakeExeParms(ParmString& parms, PCSZ pszArchive);
 ULONG Pkzip_ReadListing(std::FILE* pCapture, std::FILE* pList);
 
 // Writes a name so that PKZIP and PKUNZIP take it as that one name: in double
-// quotes when it holds a blank (a leading "-" needs nothing: they take every
-// word after the archive as a name). FALSE when it cannot be written so: it
-// holds a wildcard ("*", "?"), which PKZIP has no way to quote, a double
-// quote or a line end, is the word "--", or does not fit into cbLiteral.
+// quotes when it holds a blank. Nothing else needs escaping: they take every
+// word after the archive as a name, and a name that is some member's (or
+// file's) own name means that one even when it holds "*" or "?". FALSE when
+// it cannot be written so: it is the word "--" (the end of the options), holds
+// a double quote or a line end, or does not fit into cbLiteral.
 BOOL Pkzip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral);

@@ -37,7 +37,7 @@ TEST(LiteralName, EachFamilyQuotesAndEscapesWhatItsArchiverWouldMisread) {
       {InfoZip_LiteralName, NAME_MEMBER, "", nullptr},
       {Pkzip_LiteralName, NAME_MEMBER, "-", "-"},
       {Pkzip_LiteralName, NAME_MEMBER, "My File.txt", "\"My File.txt\""},
-      {Pkzip_LiteralName, NAME_MEMBER, "a*b", nullptr},
+      {Pkzip_LiteralName, NAME_MEMBER, "a*b", "a*b"},
       {Pkzip_LiteralName, NAME_MEMBER, "--", nullptr},
       {Lh_LiteralName, NAME_MEMBER, "My File.txt", "\"My File.txt\""},
       {Lh_LiteralName, NAME_MEMBER, "-README", "-README"},

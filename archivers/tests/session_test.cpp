@@ -90,7 +90,9 @@ class ArchiverSession : public ::testing::Test {
 
   // Members of a host archive, as UNZIP itself names them.
   std::vector<std::string> Members(const std::string& relative) const {
-    return SplitLines(Host("unzip -Z1 " + Quoted(C(relative)) + " 2>/dev/null"));
+    std::string names = Host("unzip -Z1 " + Quoted(C(relative)) + " 2>/dev/null");
+    if (names == "Empty zipfile.\n") return {};
+    return SplitLines(names);
   }
 
   // Lists the archive through the back-end; the list file's lines.
@@ -127,8 +129,10 @@ TEST_F(ArchiverSession, InfoZipListsEveryMemberWholeAsUnzipNamesThem) {
 
 TEST_F(ArchiverSession, InfoZipAddsInEachModeWithEachOption) {
   UseInfoZip();
-  Write("IN/one.txt", "one");
-  Write("IN/two words.txt", "two");
+  // Long enough to be worth compressing.
+  const std::string text(4000, 't');
+  Write("IN/one.txt", "one" + text);
+  Write("IN/two words.txt", "two" + text);
   Write("IN/sub/deep.txt", "deep");
   CHAR szArchive[CCHMAXPATH] = "C:\\OUT\\New Archive.ZIP";
   fs::create_directories(C("OUT"));
@@ -143,7 +147,7 @@ TEST_F(ArchiverSession, InfoZipAddsInEachModeWithEachOption) {
   EXPECT_EQ(Host("unzip -v " + Quoted(C("OUT/New Archive.zip")) + " | grep -c Defl:N"), "2\n");
 
   // Freshen: only what the archive holds, and only when newer.
-  Write("IN/one.txt", "one, changed");
+  Write("IN/one.txt", "one, changed" + text);
   fs::last_write_time(C("IN/one.txt"), fs::file_time_type::clock::now() + std::chrono::hours(1));
   Write("IN/three.txt", "three");
   ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\one.txt C:\\IN\\three.txt"), 1, 0, FALSE,
@@ -151,7 +155,7 @@ TEST_F(ArchiverSession, InfoZipAddsInEachModeWithEachOption) {
             0u);
   EXPECT_EQ(Sorted(Members("OUT/New Archive.zip")),
             (std::vector<std::string>{"one.txt", "two words.txt"}));
-  EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/New Archive.zip")) + " one.txt"), "one, changed");
+  EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/New Archive.zip")) + " one.txt"), "one, changed" + text);
   // Smallest size is the maximum compression.
   EXPECT_NE(Host("unzip -v " + Quoted(C("OUT/New Archive.zip")) + " one.txt").find("Defl:X"),
             std::string::npos);
@@ -180,7 +184,8 @@ TEST_F(ArchiverSession, InfoZipDeletesLiteralNamesOnly) {
   PSZ pszFiles = nullptr;
   ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "-", NAME_MEMBER));
   ASSERT_EQ(DeleteFiles(szArchive, pszFiles), 0u);
-  EXPECT_TRUE(Members("ARC/dash.zip").empty());
+  EXPECT_TRUE(Members("ARC/dash.zip").empty()) << ReadAll(C("fv.cap"));
+  EXPECT_TRUE(fs::exists(C("ARC/dash.zip")));
 
   // A pattern-looking name matches itself, not its look-alikes.
   fs::create_directories(C("SRC"));
@@ -354,6 +359,16 @@ TEST_F(ArchiverSession, PkzipFamilyEndToEnd) {
   ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "-dash.txt", NAME_MEMBER));
   ASSERT_EQ(DeleteFiles(szArchive, pszFiles), 0u);
   EXPECT_EQ(Sorted(Members("PK.zip")), (std::vector<std::string>{"one.txt", "two words.txt"}));
+
+  // A member whose name looks like a pattern is deleted alone.
+  fs::create_directories(C("SRC"));
+  for (const char* name : {"a*b", "axb"}) Write(std::string("SRC/") + name, name);
+  ASSERT_EQ(std::system(("cd " + Quoted(C("SRC")) + " && zip -q ../LOOKS.zip 'a*b' axb").c_str()), 0);
+  CHAR szLooks[CCHMAXPATH] = "C:\\LOOKS.zip";
+  pszFiles = nullptr;
+  ASSERT_TRUE(AddLiteralName(szLooks, &pszFiles, "a*b", NAME_MEMBER));
+  ASSERT_EQ(DeleteFiles(szLooks, pszFiles), 0u);
+  EXPECT_EQ(Members("LOOKS.zip"), (std::vector<std::string>{"axb"}));
 }
 
 TEST_F(ArchiverSession, LhFamilyEndToEnd) {
@@ -384,6 +399,29 @@ TEST_F(ArchiverSession, LhFamilyEndToEnd) {
   ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "one.txt", NAME_MEMBER));
   ASSERT_EQ(DeleteFiles(szArchive, pszFiles), 0u);
   EXPECT_EQ(Listed("C:\\T.lzh"), (std::vector<std::string>{"two words.txt*"}));
+}
+
+TEST_F(ArchiverSession, SelfExtractorsOfThePkzipAndLhFamilies) {
+  Write("IN/one.txt", "one");
+  CHAR szZip[CCHMAXPATH] = "C:\\PK.ZIP";
+  ASSERT_EQ(AddFiles(szZip, HeapList("C:\\IN\\one.txt"), 0, 0, FALSE, FALSE, FALSE), 0u);
+  ASSERT_EQ(MakeExe(szZip), 0u);
+  // ZIP2EXE's program still reads as the archive it carries.
+  EXPECT_EQ(Members("PK.exe"), (std::vector<std::string>{"one.txt"}));
+
+  CHAR szLzh[CCHMAXPATH] = "C:\\ARC\\T.LZH";
+  fs::create_directories(C("ARC"));
+  ASSERT_EQ(AddFiles(szLzh, HeapList("C:\\IN\\one.txt"), 0, 0, FALSE, FALSE, FALSE), 0u);
+  // No self-extractor configured: nothing to join.
+  EXPECT_EQ(MakeExe(szLzh), 1u);
+  EXPECT_FALSE(fs::exists(C("ARC/T.exe")));
+
+  Set("LHSeFile", "P:\\SE.EXE");
+  ASSERT_EQ(MakeExe(szLzh), 0u);
+  EXPECT_STREQ(szLzh, "C:\\ARC\\T.lzh");
+  std::string module = ReadAll(drives.InstallDir() + "/SE.EXE");
+  ASSERT_FALSE(module.empty());
+  EXPECT_EQ(ReadAll(C("ARC/T.exe")), module + ReadAll(C("ARC/T.lzh")));
 }
 
 }  // namespace
