@@ -43,26 +43,60 @@ bool ImageEnd(const uint8_t* file, size_t size, size_t* end) {
   return true;
 }
 
+// The joined archive behind this program's image, mapped from the file.
+struct Joined {
+  const uint8_t* file = nullptr;
+  size_t size = 0;
+  size_t start = 0;
+};
+
+bool FindJoined(const char* path, Joined* out, std::string* error) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    *error = std::string("cannot read this program: ") + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  size_t size = static_cast<size_t>(st.st_size);
+  void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  ::close(fd);
+  if (map == MAP_FAILED) {
+    *error = std::string("cannot read this program: ") + std::strerror(errno);
+    return false;
+  }
+  out->file = static_cast<const uint8_t*>(map);
+  out->size = size;
+  if (!ImageEnd(out->file, size, &out->start)) {
+    *error = "this program's image is damaged";
+    return false;
+  }
+  if (out->start == size) {
+    *error = "no archive is joined to this program";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   lh::UseUtf8Names();
-  int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) return Fail(std::string("cannot read this program: ") + std::strerror(errno));
-  size_t size = static_cast<size_t>(st.st_size);
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (map == MAP_FAILED) return Fail(std::string("cannot read this program: ") + std::strerror(errno));
-  const uint8_t* file = static_cast<const uint8_t*>(map);
-  size_t start = 0;
-  if (!ImageEnd(file, size, &start)) return Fail("this program's image is damaged");
-  if (start == size) return Fail("no archive is joined to this program");
+  // Started through the dynamic loader (a join without the execute bit),
+  // the running image is the loader's; the file named by argv[0] is ours.
+  Joined joined;
+  std::string error;
+  if (!FindJoined("/proc/self/exe", &joined, &error)) {
+    std::string first = error;
+    if (argc < 1 || !std::strchr(argv[0], '/') || !FindJoined(argv[0], &joined, &error)) return Fail(first);
+  }
+  const uint8_t* file = joined.file;
+  size_t size = joined.size;
+  size_t start = joined.start;
 
   lh::ArchiveReader reader;
   if (!reader.OpenMemory(file + start, size - start)) return Fail("the joined archive: " + reader.Error());
   lh::Extractor extractor(argc > 1 ? argv[1] : ".", true, true);
-  std::string error;
   if (!extractor.Open(&error)) return Fail(error);
   int failures = 0;
   bool complete = reader.ForEach([&](const lh::Entry& e) {
