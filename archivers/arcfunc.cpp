@@ -13,7 +13,7 @@ namespace {
 enum Family { FAMILY_NONE, FAMILY_PKZIP, FAMILY_INFOZIP, FAMILY_LH };
 
 Family FamilyOf(PSZ pszArchive) {
-  BOOL fInfoZip = QueryProfileNumber("InfoZIP", 0) != 0;
+  BOOL fInfoZip = QuerySettingInt(KEY_INFOZIP, 0) != 0;
   switch (ArchiveType(pszArchive)) {
     case ARCHIVE_ZIP: return fInfoZip ? FAMILY_INFOZIP : FAMILY_PKZIP;
     case ARCHIVE_LZH: return FAMILY_LH;

@@ -9,8 +9,6 @@
 
 namespace {
 
-PCSZ const pszZipperKey = "Zipper";
-PCSZ const pszUnZipperKey = "UnZipper";
 PCSZ const pszDefaultZipper = "ZIP.EXE";
 PCSZ const pszDefaultUnZipper = "UNZIP.EXE";
 PCSZ const pszEmptyArchive = "zipfile is empty";
@@ -100,7 +98,7 @@ void InfoZip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, 
 
 ULONG InfoZip_ListArchive(PSZ pszArchive) {
   Archiver unzipper;
-  QueryArchiver(pszUnZipperKey, pszDefaultUnZipper, unzipper);
+  QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
   ParmString& parms = ScratchParms();
   InfoZip_ListParms(parms, unzipper.form, unzipper.szName, pszArchive);
   return StartArchiver(unzipper.form, parms);
@@ -111,7 +109,7 @@ ULONG InfoZip_BuildFileList(PSZ pszArchive) { return ConvertListing(InfoZip_Read
 ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
                        BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
   Archiver zipper;
-  QueryArchiver(pszZipperKey, pszDefaultZipper, zipper);
+  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
   ParmString& parms = ScratchParms();
   InfoZip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, ulAddMode,
                    ulCompression, fCollect, fStorePaths, fMoveFiles);
@@ -122,7 +120,7 @@ ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCo
 
 ULONG InfoZip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
   Archiver zipper;
-  QueryArchiver(pszZipperKey, pszDefaultZipper, zipper);
+  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
   ParmString& parms = ScratchParms();
   InfoZip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
   ULONG rc = StartArchiver(zipper.form, parms);
@@ -133,7 +131,7 @@ ULONG InfoZip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
 ULONG InfoZip_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
                            BOOL fRestoreDirs) {
   Archiver unzipper;
-  QueryArchiver(pszUnZipperKey, pszDefaultUnZipper, unzipper);
+  QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
   ParmString& parms = ScratchParms();
   InfoZip_ExtractParms(parms, unzipper.form, unzipper.szName, pszArchive, pszFiles, pszTarget,
                        fNewerOnly, fRestoreDirs);

@@ -10,8 +10,6 @@
 
 namespace {
 
-PCSZ const pszApplication = "Kestro";
-
 void ShowError(PCSZ pszText) {
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, "Error", 0,
                 MB_OK | MB_ERROR | MB_MOVEABLE);
@@ -26,18 +24,8 @@ ULONG Run(PCSZ pszProgram, ParmString& parms) {
 
 }  // namespace
 
-void QueryProfileText(PCSZ pszKey, PCSZ pszDefault, PSZ pszValue) {
-  pszValue[0] = '\0';
-  PrfQueryProfileString(hIni, pszApplication, pszKey, pszDefault, pszValue, CCHARCHIVER);
-  pszValue[CCHARCHIVER - 1] = '\0';
-}
-
-LONG QueryProfileNumber(PCSZ pszKey, LONG lDefault) {
-  return PrfQueryProfileInt(hIni, pszApplication, pszKey, lDefault);
-}
-
 void QueryArchiver(PCSZ pszKey, PCSZ pszDefault, Archiver& archiver) {
-  QueryProfileText(pszKey, pszDefault, archiver.szName);
+  QuerySettingString(pszKey, pszDefault, archiver.szName);
   archiver.form = IsDosProgram(archiver.szName) ? FORM_DOS : FORM_CMD;
 }
 

@@ -8,24 +8,19 @@
 
 #include "os2.h"
 #include "parmstr.h"
+#include "profile.h"
 
 #define CAPTURE_FILE "c:\\fv.cap"
 #define LIST_FILE "c:\\fv.lst"
 #define CMD_PROGRAM "CMD.EXE"
 
-#define CCHARCHIVER 256
-
-// Values of the settings profile, read at every operation: a text of at most
-// 255 characters into a buffer of CCHARCHIVER, or a number.
-void QueryProfileText(PCSZ pszKey, PCSZ pszDefault, PSZ pszValue);
-LONG QueryProfileNumber(PCSZ pszKey, LONG lDefault);
 
 // The configured archiver of an operation and the form it is started in: a
 // DOS archiver runs through the DOS support program, any other through the
 // command processor (also one that cannot be found: the command processor
 // then reports it into the capture file).
 struct Archiver {
-  CHAR szName[CCHARCHIVER];
+  CHAR szName[CCHSETTING];
   LaunchForm form;
 };
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-PCSZ const pszLhKey = "LHAer";
-PCSZ const pszSelfExtractorKey = "LHSeFile";
 PCSZ const pszDefaultLh = "LH.EXE";
 PCSZ const pszRule = "  --------";
 
@@ -95,7 +93,7 @@ void Lh_MakeExeParms(ParmString& parms, PCSZ pszSelfExtractor, PCSZ pszArchive) 
 
 ULONG Lh_ListArchive(PSZ pszArchive) {
   Archiver lh;
-  QueryArchiver(pszLhKey, pszDefaultLh, lh);
+  QueryArchiver(KEY_LHAER, pszDefaultLh, lh);
   ParmString& parms = ScratchParms();
   Lh_ListParms(parms, lh.form, lh.szName, pszArchive);
   return StartArchiver(lh.form, parms);
@@ -106,7 +104,7 @@ ULONG Lh_BuildFileList(PSZ pszArchive) { return ConvertListing(Lh_ReadListing); 
 ULONG Lh_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, BOOL fCollect,
                   BOOL fStorePaths, BOOL fMoveFiles) {
   Archiver lh;
-  QueryArchiver(pszLhKey, pszDefaultLh, lh);
+  QueryArchiver(KEY_LHAER, pszDefaultLh, lh);
   ParmString& parms = ScratchParms();
   Lh_AddParms(parms, lh.form, lh.szName, pszArchive, pszFiles, ulAddMode, fCollect, fStorePaths,
               fMoveFiles);
@@ -117,7 +115,7 @@ ULONG Lh_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, BOOL fCollect,
 
 ULONG Lh_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
   Archiver lh;
-  QueryArchiver(pszLhKey, pszDefaultLh, lh);
+  QueryArchiver(KEY_LHAER, pszDefaultLh, lh);
   ParmString& parms = ScratchParms();
   Lh_DeleteParms(parms, lh.form, lh.szName, pszArchive, pszFiles);
   ULONG rc = StartArchiver(lh.form, parms);
@@ -127,7 +125,7 @@ ULONG Lh_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
 
 ULONG Lh_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fRestoreDirs) {
   Archiver lh;
-  QueryArchiver(pszLhKey, pszDefaultLh, lh);
+  QueryArchiver(KEY_LHAER, pszDefaultLh, lh);
   ParmString& parms = ScratchParms();
   Lh_ExtractParms(parms, lh.form, lh.szName, pszArchive, pszFiles, pszTarget, fRestoreDirs);
   ULONG rc = StartArchiver(lh.form, parms);
@@ -136,8 +134,8 @@ ULONG Lh_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fRestor
 }
 
 ULONG Lh_MakeExe(PSZ pszArchive) {
-  CHAR szSelfExtractor[CCHARCHIVER];
-  QueryProfileText(pszSelfExtractorKey, "", szSelfExtractor);
+  CHAR szSelfExtractor[CCHSETTING];
+  QuerySettingString(KEY_LHSEFILE, "", szSelfExtractor);
   if (!szSelfExtractor[0]) return 1;
   ParmString& parms = ScratchParms();
   Lh_MakeExeParms(parms, szSelfExtractor, pszArchive);

@@ -7,8 +7,6 @@
 
 namespace {
 
-PCSZ const pszZipperKey = "Zipper";
-PCSZ const pszUnZipperKey = "UnZipper";
 PCSZ const pszDefaultZipper = "PKZIP.EXE";
 PCSZ const pszDefaultUnZipper = "PKUNZIP.EXE";
 
@@ -83,7 +81,7 @@ void Pkzip_MakeExeParms(ParmString& parms, PCSZ pszArchive) {
 
 ULONG Pkzip_ListArchive(PSZ pszArchive) {
   Archiver zipper;
-  QueryArchiver(pszZipperKey, pszDefaultZipper, zipper);
+  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
   ParmString& parms = ScratchParms();
   Pkzip_ListParms(parms, zipper.form, zipper.szName, pszArchive);
   return StartArchiver(zipper.form, parms);
@@ -94,7 +92,7 @@ ULONG Pkzip_BuildFileList(PSZ pszArchive) { return ConvertListing(Pkzip_ReadList
 ULONG Pkzip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
                      BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
   Archiver zipper;
-  QueryArchiver(pszZipperKey, pszDefaultZipper, zipper);
+  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
   ParmString& parms = ScratchParms();
   Pkzip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, ulAddMode,
                  ulCompression, fCollect, fStorePaths, fMoveFiles);
@@ -105,7 +103,7 @@ ULONG Pkzip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulComp
 
 ULONG Pkzip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
   Archiver zipper;
-  QueryArchiver(pszZipperKey, pszDefaultZipper, zipper);
+  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
   ParmString& parms = ScratchParms();
   Pkzip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
   ULONG rc = StartArchiver(zipper.form, parms);
@@ -116,7 +114,7 @@ ULONG Pkzip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
 ULONG Pkzip_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
                          BOOL fRestoreDirs) {
   Archiver unzipper;
-  QueryArchiver(pszUnZipperKey, pszDefaultUnZipper, unzipper);
+  QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
   ParmString& parms = ScratchParms();
   Pkzip_ExtractParms(parms, unzipper.form, unzipper.szName, pszArchive, pszFiles, pszTarget,
                      fNewerOnly, fRestoreDirs);
