@@ -130,6 +130,11 @@ bool ParseProfile(const std::string& text, ProfileData& data) {
     start = end + 1;
     if (lastLineCut) whole = false;
     if (ended) whole = false;  // nothing may follow the end mark
+    if (!line.empty() && line.back() == '\r') {
+      // A file edited elsewhere with CR LF line ends: readable, but not ours.
+      line.pop_back();
+      whole = false;
+    }
     if (line.empty()) continue;
     if (line[0] == ';') {
       if (line == kEnd) ended = true;

@@ -227,6 +227,7 @@ TEST_F(Profile, DamagedFileIsReadWhatCanBeAndKeptBeforeItIsReplaced) {
       {"cut and garbled", damaged},
       {"binary", std::string("\0\x89PNG\r\n\x1a\n\0\0", 11)},
       {"no end mark", "[Kestro]\nOpenDir=C:\\DOWNLOAD\nLHAer=LH.EXE\n"},
+      {"edited with CR LF", "[Kestro]\r\nOpenDir=C:\\DOWNLOAD\r\nLHAer=LH.EXE\r\n;end\r\n"},
   };
   for (const auto& [what, bytes] : files) {
     SCOPED_TRACE(what);
