@@ -3,11 +3,42 @@
 ;   FCB1=[<11 characters>]      the first FCB of the prefix, as parsed
 ;   SELF=<path>                 the path DOS loaded it from
 ;   INT0=<segment>:<offset>     the divide-error vector while it runs
+;   XMS=<0|1>                   whether an XMS driver is present
 ;   READ=<n>                    bytes read from standard input (with TAILREAD set)
+; With TAILOUT set, the report goes into that file instead of standard output.
 ; It ends with the exit code in the environment variable TAILEXIT (else 0).
         org     100h
         cpu     8086
 
+        mov     si, name_out
+        call    getenv
+        jc      .screen
+        mov     si, di
+        mov     di, pathbuf
+.outnm: mov     al, [es:si]
+        mov     [di], al
+        inc     si
+        inc     di
+        or      al, al
+        jnz     .outnm
+        push    ds
+        pop     es
+        mov     ah, 3Ch
+        xor     cx, cx
+        mov     dx, pathbuf
+        int     21h
+        jc      .screen
+        mov     bx, ax
+        push    bx
+        mov     ah, 46h
+        mov     cx, 1
+        int     21h
+        pop     bx
+        mov     ah, 3Eh
+        int     21h
+.screen:
+        push    ds
+        pop     es
         mov     dx, txt_tail
         call    puts
         mov     cl, [80h]
@@ -66,6 +97,17 @@
         call    put_hex4
         call    crlf
 
+        mov     dx, txt_xms
+        call    puts
+        mov     ax, 4300h
+        int     2Fh
+        cmp     al, 80h
+        mov     ax, 1
+        je      .xms
+        xor     ax, ax
+.xms:   call    put_dec
+        call    crlf
+
         mov     si, name_read
         call    getenv
         push    ds
@@ -104,4 +146,6 @@ txt_colon db    ':$'
 txt_read  db    'READ=$'
 name_exit db    'TAILEXIT=', 0
 name_read db    'TAILREAD=', 0
+name_out  db    'TAILOUT=', 0
+txt_xms   db    'XMS=$'
 pathbuf   times 130 db 0

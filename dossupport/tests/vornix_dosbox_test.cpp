@@ -5,6 +5,8 @@
 // results in C:\OUT for the test to read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -51,7 +53,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-class VornixUnderDosbox : public ::testing::Test {
+class VornixDos : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string why;
@@ -113,10 +115,10 @@ const std::string kCutCapture = "C:\\OUT\\" + [] {
   return dots;
 }() + "CUT7" + ".TXTEXTRA";
 
-class Checks : public VornixUnderDosbox {
+class VornixDosChecks : public VornixDos {
  protected:
   static void SetUpTestSuite() {
-    VornixUnderDosbox::SetUpTestSuite();
+    VornixDos::SetUpTestSuite();
     if (!available_) return;
     RunBatch({
         "P:\\VORNIX.EXE >C:\\OUT\\USAGE0.TXT",
@@ -138,7 +140,7 @@ class Checks : public VornixUnderDosbox {
   }
 };
 
-TEST_F(Checks, FewerThanFourWordsGiveTheUsageText) {
+TEST_F(VornixDosChecks, FewerThanFourWordsGiveTheUsageText) {
   const std::vector<std::string> usage = {
       "VORNIX Cratewise DOS support program", "Usage:",
       "VORNIX <archiver> [options] file [files] <capture_file>"};
@@ -147,7 +149,7 @@ TEST_F(Checks, FewerThanFourWordsGiveTheUsageText) {
   EXPECT_FALSE(stdfs::exists(Out("CAP.TXT"))) << "nothing may run after the usage text";
 }
 
-TEST_F(Checks, EchoLinesThenTheArchiverRunsByItsFullPathWithOutputCaptured) {
+TEST_F(VornixDosChecks, EchoLinesThenTheArchiverRunsByItsFullPathWithOutputCaptured) {
   EXPECT_EQ(Lines(Read(Out("ECHO1.TXT"))),
             (std::vector<std::string>{"PgmName = TAILECHO", "CmdLine = -vb C:\\A.zip ",
                                       "Capture = C:\\OUT\\CAP1.TXT"}));
@@ -159,16 +161,16 @@ TEST_F(Checks, EchoLinesThenTheArchiverRunsByItsFullPathWithOutputCaptured) {
   EXPECT_EQ(Field(captured, "INT0"), Field(Read(Out("DIRECT.TXT")), "INT0"));
 }
 
-TEST_F(Checks, ARelativeLowerCaseNameIsFoundHereAndRunUpperCase) {
+TEST_F(VornixDosChecks, ARelativeLowerCaseNameIsFoundHereAndRunUpperCase) {
   EXPECT_EQ(Field(Read(Out("CAP2.TXT")), "SELF"), "C:\\WORK\\LOCAL.COM");
 }
 
-TEST_F(Checks, ANameWithItsExtensionIsNotLookedForAlongPath) {
+TEST_F(VornixDosChecks, ANameWithItsExtensionIsNotLookedForAlongPath) {
   EXPECT_EQ(Lines(Read(Out("ECHO3.TXT"))).size(), 3u);
   EXPECT_FALSE(stdfs::exists(Out("CAP3.TXT")));
 }
 
-TEST_F(Checks, BatchArchiversRunUnderTheCommandProcessorWhichRedirects) {
+TEST_F(VornixDosChecks, BatchArchiversRunUnderTheCommandProcessorWithOutputCaptured) {
   const std::string captured = Read(Out("CAP4.TXT"));
   EXPECT_NE(captured.find("BATCH L C:\\A.lzh /sio"), std::string::npos) << captured;
   // ".BAT" in a directory name sends the program through it as well: the
@@ -177,7 +179,7 @@ TEST_F(Checks, BatchArchiversRunUnderTheCommandProcessorWhichRedirects) {
   EXPECT_EQ(Field(Read(Out("CAP5.TXT")), "TAIL").substr(0, 2), "[ ");
 }
 
-TEST_F(Checks, PartsAreEchoedWholeAndCutTo79CharactersBeforeUse) {
+TEST_F(VornixDosChecks, PartsAreEchoedWholeAndCutTo79CharactersBeforeUse) {
   EXPECT_EQ(Lines(Read(Out("ECHO6.TXT")))[0], "PgmName = " + kLongName);
   EXPECT_FALSE(stdfs::exists(Out("CAP6.TXT")));
 
@@ -189,7 +191,7 @@ TEST_F(Checks, PartsAreEchoedWholeAndCutTo79CharactersBeforeUse) {
   EXPECT_EQ(Field(Read(Out("CAP8.TXT")), "TAIL"), "[" + params.substr(0, 79) + "]");
 }
 
-TEST_F(Checks, ACaptureFileThatCannotBeMadeLeavesTheOutputOnTheScreen) {
+TEST_F(VornixDosChecks, ACaptureFileThatCannotBeMadeLeavesTheOutputOnTheScreen) {
   const std::vector<std::string> lines = Lines(Read(Out("ECHO9.TXT")));
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(Field(Read(Out("ECHO9.TXT")), "TAIL"), "[a b ]");
@@ -199,7 +201,7 @@ TEST_F(Checks, ACaptureFileThatCannotBeMadeLeavesTheOutputOnTheScreen) {
 // The launcher keeps its image, its data and an 8 KiB stack; everything
 // else stays free for the archiver. What the child misses compared with a
 // direct start is that block and the launcher's copy of the environment.
-TEST_F(Checks, TheArchiverFindsTheRestOfConventionalMemoryFree) {
+TEST_F(VornixDosChecks, TheArchiverFindsTheRestOfConventionalMemoryFree) {
   const long direct = std::stol(Field(Read(Out("MEM0.TXT")), "FREE"));
   const long underLauncher = std::stol(Field(Read(Out("MEM1.TXT")), "FREE"));
   const std::string exe = Read(stdfs::path(OS2_BIN_DIR) / "Vornix.exe");
@@ -219,7 +221,7 @@ TEST_F(Checks, TheArchiverFindsTheRestOfConventionalMemoryFree) {
 }
 
 // Exit codes need a run each: the DOS session reports the program's code.
-TEST_F(VornixUnderDosbox, ExitCodeIsTheArchiversOr255WhenNotFoundOr0AfterUsage) {
+TEST_F(VornixDos, ExitCodeIsTheArchiversOr255WhenNotFoundOr0AfterUsage) {
   struct Case {
     const char* inputs;
     const char* exitEnv;

@@ -66,7 +66,7 @@ char* DosGetEnv(const char* name, char* buf, int size) {
 
 namespace {
 
-class Launcher : public ::testing::Test {
+class VornixSearch : public ::testing::Test {
  protected:
   void SetUp() override { dos = &fake; }
   void TearDown() override { dos = nullptr; }
@@ -79,7 +79,7 @@ class Launcher : public ::testing::Test {
   FakeDos fake;
 };
 
-TEST_F(Launcher, SplitsWordsOnAnyControlCharacterAndBlank) {
+TEST_F(VornixSearch, SplitsWordsOnAnyControlCharacterAndBlank) {
   struct Case {
     const char* tail;
     int words;
@@ -101,7 +101,7 @@ TEST_F(Launcher, SplitsWordsOnAnyControlCharacterAndBlank) {
   }
 }
 
-TEST_F(Launcher, LongWordsAndLongParameterTextsStayInsideTheirBuffers) {
+TEST_F(VornixSearch, LongWordsAndLongParameterTextsStayInsideTheirBuffers) {
   std::string huge(600, 'W');
   std::string tail = huge + " " + huge + " " + std::string(200, 'P') + " " +
                      std::string(100, 'Q') + " " + huge;
@@ -116,7 +116,7 @@ TEST_F(Launcher, LongWordsAndLongParameterTextsStayInsideTheirBuffers) {
   EXPECT_EQ(args.szCmdLine[std::strlen(args.szCmdLine) - 1], ' ');
 }
 
-TEST_F(Launcher, SearchOrderInTheCurrentDirectoryThenAlongPath) {
+TEST_F(VornixSearch, SearchOrderInTheCurrentDirectoryThenAlongPath) {
   struct Case {
     const char* what;
     std::set<std::string> files;
@@ -151,13 +151,13 @@ TEST_F(Launcher, SearchOrderInTheCurrentDirectoryThenAlongPath) {
   }
 }
 
-TEST_F(Launcher, DirectoriesAndVolumeLabelsAreNotPrograms) {
+TEST_F(VornixSearch, DirectoriesAndVolumeLabelsAreNotPrograms) {
   fake.directories = {"ARC", "ARC.COM"};
   fake.files = {"ARC.EXE"};
   EXPECT_EQ(Locate("ARC"), "ARC.EXE");
 }
 
-TEST_F(Launcher, CandidatesDosCouldNotOpenAreNotTried) {
+TEST_F(VornixSearch, CandidatesDosCouldNotOpenAreNotTried) {
   const std::string longDir = "C:\\" + std::string(70, 'D');
   fake.env["PATH"] = longDir + ";C:\\SHORT";
   fake.files = {Upper(longDir + "\\ARC.EXE"), "C:\\SHORT\\ARC.EXE"};
@@ -165,7 +165,7 @@ TEST_F(Launcher, CandidatesDosCouldNotOpenAreNotTried) {
   for (const std::string& probe : fake.probes) EXPECT_LE(probe.size(), size_t{VX_CUT});
 }
 
-TEST_F(Launcher, FullPathTakesDriveAndDirectoryAndResolvesDots) {
+TEST_F(VornixSearch, FullPathTakesDriveAndDirectoryAndResolvesDots) {
   fake.drive = 2;
   fake.cwd = {{3, "WORK\\SUB"}, {4, "DATA"}};
   struct Case {
@@ -186,7 +186,7 @@ TEST_F(Launcher, FullPathTakesDriveAndDirectoryAndResolvesDots) {
   }
 }
 
-TEST_F(Launcher, BatchArchiversRunThroughTheCommandProcessor) {
+TEST_F(VornixSearch, BatchArchiversRunThroughTheCommandProcessor) {
   EXPECT_TRUE(VxIsBatch("C:\\LH.BAT"));
   EXPECT_TRUE(VxIsBatch("C:\\X.BATCH\\ARC.EXE"));
   EXPECT_FALSE(VxIsBatch("C:\\BAT\\ARC.EXE"));

@@ -145,7 +145,8 @@ std::string RunBatch(const VdmPlan& plan) {
 std::string LoaderRequest(const VdmPlan& plan) {
   std::ostringstream out;
   out << plan.program << "\r\n" << plan.tail << "\r\n"
-      << plan.runLetter << ":\\" << kResultName << "\r\n";
+      << plan.runLetter << ":\\" << kResultName << "\r\n"
+      << plan.runLetter << ":\\" << kInputName << "\r\n";
   return out.str();
 }
 

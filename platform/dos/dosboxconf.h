@@ -51,5 +51,6 @@ inline constexpr const char* kLoaderName = "VDMRUN.COM";
 inline constexpr const char* kRequestName = "VDMRUN.IN";
 inline constexpr const char* kResultName = "VDMRUN.OUT";
 inline constexpr const char* kBatchName = "RUN.BAT";
+inline constexpr const char* kInputName = "EMPTY.IN";  // the program's standard input
 
 }  // namespace os2p::dos

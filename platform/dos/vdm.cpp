@@ -301,6 +301,7 @@ int RunVdm(const VdmRequest& request, std::string& error) {
   if (!WriteFile(dir / kLoaderName, kVdmRunImage, kVdmRunImageSize) ||
       !WriteText(dir / kBatchName, RunBatch(plan)) ||
       !WriteText(dir / kRequestName, LoaderRequest(plan)) ||
+      !WriteText(dir / kInputName, "") ||
       !WriteText(dir / "dosbox.conf", DosboxConfig(plan))) {
     error = "Cannot write the files of the DOS session in " + folder.Path() + ".";
     return -1;

@@ -1,9 +1,11 @@
 ; VDMRUN.COM: the loader a DOS session starts its program with.
-; Its command tail names a request file of three lines: the program's full
-; path, the program's command tail, and the file that receives the result.
+; Its command tail names a request file of four lines: the program's full
+; path, the program's command tail, the file that receives the result, and
+; the file the program reads as standard input (an empty one).
 ; Nothing in the request passes through the command shell, so no character
-; of the tail can redirect or chain anything. The program's standard input
-; is NUL, so it never waits for a key. The result file gets "EXIT=<n>" with
+; of the tail can redirect or chain anything. Standard input is at its end
+; from the start, so the program never waits for a key (DOSBox's NUL device
+; would answer reads with zero bytes instead of the end of the file). The result file gets "EXIT=<n>" with
 ; the program's exit code, or "LOADERR=<n>" with the DOS error of the load.
 
         org     100h
@@ -66,10 +68,12 @@ start:
         mov     byte [di], 13
         mov     di, result
         call    take_line
+        mov     di, input
+        call    take_line
 
-        ; standard input from NUL
+        ; standard input from the empty file
         mov     ax, 3D00h
-        mov     dx, nulname
+        mov     dx, input
         int     21h
         jc      .nonul
         mov     bx, ax
@@ -190,9 +194,8 @@ put_dec:
         loop    .out
         ret
 
-REQMAX  equ     400
+REQMAX  equ     520
 
-nulname     db  'NUL', 0
 txt_exit    db  'EXIT=', 0
 txt_loaderr db  'LOADERR=', 0
 
@@ -209,6 +212,7 @@ request     times REQMAX + 1 db 0
 program     times 128 db 0
 tail        times 130 db 0
 result      times 128 db 0
+input       times 128 db 0
 outtext     times 32 db 0
 fcb1        times 37 db 0
 fcb2        times 37 db 0

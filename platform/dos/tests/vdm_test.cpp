@@ -1,0 +1,179 @@
+// DOS sessions as DOSBox runs: the drive map, the command tail, standard
+// input, the time limit, exit codes, settings and the missing DOSBox.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dosboxconf.h"
+#include "hostfs.h"
+#include "testdrives.h"
+#include "vdm.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using os2p::dos::RunVdm;
+using os2p::dos::VdmRequest;
+
+std::string Read(const stdfs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Field(const std::string& text, const std::string& key) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return "<no " + key + ">";
+}
+
+class DosSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!os2p::dos::VdmAvailable(why)) GTEST_SKIP() << why;
+    const stdfs::path progs = DOS_TEST_PROGRAMS;
+    const stdfs::path c = drives_.HostDir('C');
+    stdfs::create_directories(c / "WORK");
+    for (const char* name : {"TAILECHO.COM", "HANG.COM"})
+      stdfs::copy_file(progs / name, c / "WORK" / name);
+  }
+
+  // TAILECHO on C:, reporting into C:\REPORT.TXT.
+  VdmRequest Echo(const std::string& inputs) {
+    VdmRequest request;
+    request.program = "C:\\WORK\\TAILECHO.COM";
+    request.inputs = inputs;
+    request.environment = {"TAILOUT=C:\\REPORT.TXT"};
+    request.timeLimitSeconds = 60;
+    return request;
+  }
+  std::string Report() { return Read(stdfs::path(drives_.HostDir('C')) / "REPORT.TXT"); }
+
+  os2p::fs::ScopedTestDrives drives_;
+};
+
+TEST_F(DosSession, TheDriveMapIsMountedAndTheTailArrivesUntouched) {
+  // shell characters in a tail are the program's, never DOSBox's
+  const std::string tail = "-vb C:\\A.zip x>OUT.TXT |y <z %PATH% &w";
+  std::string error;
+  ASSERT_EQ(RunVdm(Echo(tail), error), 0) << error;
+  EXPECT_EQ(Field(Report(), "TAIL"), "[" + tail + "]");
+  EXPECT_EQ(Field(Report(), "SELF"), "C:\\WORK\\TAILECHO.COM");
+  for (const auto& entry : stdfs::recursive_directory_iterator(drives_.Root()))
+    EXPECT_NE(entry.path().filename(), "OUT.TXT") << "a '>' in the tail redirected something";
+}
+
+TEST_F(DosSession, ExitCodesComeBackAndTheProgramNeverWaitsForAKey) {
+  for (int code : {0, 3, 200}) {
+    VdmRequest request = Echo("x");
+    request.environment.push_back("TAILEXIT=" + std::to_string(code));
+    request.environment.push_back("TAILREAD=1");
+    std::string error;
+    EXPECT_EQ(RunVdm(request, error), code) << error;
+    EXPECT_EQ(Field(Report(), "READ"), "0") << "standard input is empty";
+  }
+}
+
+TEST_F(DosSession, ARelativeProgramStartsInTheCurrentDirectory) {
+  ASSERT_EQ(os2p::fs::SetCurrentDirectory("C:\\WORK"), 0u);
+  VdmRequest request = Echo("rel");
+  request.program = "tailecho.com";
+  std::string error;
+  ASSERT_EQ(RunVdm(request, error), 0) << error;
+  EXPECT_EQ(Field(Report(), "SELF"), "C:\\WORK\\TAILECHO.COM");
+}
+
+TEST_F(DosSession, ProgramsThatCannotRunOrDoNotEndGiveAClearReason) {
+  std::string error;
+  VdmRequest missing = Echo("x");
+  missing.program = "C:\\WORK\\NOSUCH.EXE";
+  EXPECT_EQ(RunVdm(missing, error), -1);
+  EXPECT_NE(error.find("could not be started"), std::string::npos) << error;
+
+  VdmRequest hang = Echo("x");
+  hang.program = "C:\\WORK\\HANG.COM";
+  hang.timeLimitSeconds = 2;
+  error.clear();
+  EXPECT_EQ(RunVdm(hang, error), -1);
+  EXPECT_NE(error.find("did not end within 2 seconds"), std::string::npos) << error;
+
+  VdmRequest tooLong = Echo(std::string(127, 'x'));
+  error.clear();
+  EXPECT_EQ(RunVdm(tooLong, error), -1);
+  EXPECT_NE(error.find("too long"), std::string::npos) << error;
+}
+
+TEST_F(DosSession, SettingsWithADosboxEquivalentTakeEffect) {
+  VdmRequest request = Echo("x");
+  request.settings = {"IDLE_SECONDS=1", "XMS_MEMORY_LIMIT=0", "DPMI_DOS_API=AUTO"};
+  std::string error;
+  ASSERT_EQ(RunVdm(request, error), 0) << error;
+  EXPECT_EQ(Field(Report(), "XMS"), "0");
+  request.settings = {"IDLE_SECONDS=1", "IDLE_SENSITIVITY=50", "DPMI_DOS_API=AUTO"};
+  ASSERT_EQ(RunVdm(request, error), 0) << error;
+  EXPECT_EQ(Field(Report(), "XMS"), "1");
+
+  const auto mapped = os2p::dos::MapDosSettings(request.settings);
+  EXPECT_TRUE(mapped.dosboxValues.empty());
+  EXPECT_EQ(mapped.ignored,
+            (std::vector<std::string>{"IDLE_SECONDS", "IDLE_SENSITIVITY", "DPMI_DOS_API"}));
+}
+
+TEST_F(DosSession, TheUsersOwnDosboxSettingsAreNeverTouched) {
+  const stdfs::path home = std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent";
+  const bool before = stdfs::exists(home / ".dosbox");
+  std::string error;
+  ASSERT_EQ(RunVdm(Echo("x"), error), 0) << error;
+  EXPECT_EQ(stdfs::exists(home / ".dosbox"), before);
+}
+
+TEST(DosSessionWithoutDosbox, SaysSoAndStartsNothing) {
+  const char* saved = std::getenv("OS2_DOSBOX");
+  const std::string keep = saved ? saved : "";
+  setenv("OS2_DOSBOX", "/nonexistent/dosbox", 1);
+  std::string why, error;
+  EXPECT_FALSE(os2p::dos::VdmAvailable(why));
+  VdmRequest request;
+  request.program = "C:\\ANY.EXE";
+  EXPECT_EQ(RunVdm(request, error), -1);
+  EXPECT_NE(error.find("DOSBox"), std::string::npos) << error;
+  if (saved) setenv("OS2_DOSBOX", keep.c_str(), 1); else unsetenv("OS2_DOSBOX");
+}
+
+TEST(DosSessionPlan, TheRunFolderTakesALetterNoDriveUsesAndNeverZ) {
+  using os2p::dos::FreeRunLetter;
+  EXPECT_EQ(FreeRunLetter({{'C', "/c"}, {'H', "/h"}}), 'Y');
+  EXPECT_EQ(FreeRunLetter({{'C', "/c"}, {'Y', "/y"}, {'X', "/x"}}), 'W');
+  std::vector<os2p::dos::VdmMount> all;
+  for (char l = 'D'; l <= 'Y'; ++l) all.push_back({l, "/d"});
+  EXPECT_EQ(FreeRunLetter(all), 0);
+}
+
+TEST(DosSessionPlan, HostTextThatABatchLineWouldMisreadIsKeptOut) {
+  EXPECT_TRUE(os2p::dos::MountableHostDir("/home/ann/My Files"));
+  for (const char* bad : {"relative", "/a\"b", "/a>b", "/a|b", "/a%b", "/a\nb", ""})
+    EXPECT_FALSE(os2p::dos::MountableHostDir(bad)) << bad;
+
+  os2p::dos::VdmPlan plan;
+  plan.runLetter = 'Y';
+  plan.directory = "C:\\A>B";
+  plan.environment = {"GOOD=1", "BAD=x>C:\\F.TXT", "=odd", "PCT=%PATH%"};
+  const std::string batch = os2p::dos::RunBatch(plan);
+  EXPECT_NE(batch.find("set GOOD=1\r\n"), std::string::npos);
+  EXPECT_EQ(batch.find("BAD"), std::string::npos);
+  EXPECT_EQ(batch.find("PCT"), std::string::npos);
+  EXPECT_EQ(batch.find(">"), std::string::npos);
+  EXPECT_NE(batch.find("C:\r\ncd \\\r\n"), std::string::npos) << batch;
+}
+
+}  // namespace
