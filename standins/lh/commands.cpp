@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -34,6 +35,13 @@ Opened FindArchive(const std::string& given) {
   Opened a;
   a.path = ResolvePath(given);
   a.exists = ::stat(a.path.c_str(), &a.st) == 0;
+  // The new archive replaces the file a link points at, not the link.
+  if (a.exists) {
+    if (char* real = ::realpath(a.path.c_str(), nullptr)) {
+      a.path = real;
+      std::free(real);
+    }
+  }
   return a;
 }
 

@@ -114,6 +114,11 @@ Extractor::~Extractor() {
 
 bool Extractor::Open(std::string* error) {
   if (target_.empty()) target_ = ".";
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    *error = "the target " + target_ + " is not a directory";
+    return false;
+  }
   if (!MakeDirectories(target_)) {
     *error = "cannot make the target directory " + target_ + ": " + Errno();
     return false;
