@@ -76,13 +76,18 @@ bool ToDosPath(const std::string& hostPath, std::string& dosPath);
 
 // Looks a program name up as OS/2 does: a name with a drive or a backslash is
 // a path; otherwise the current directory, then the personality's system
-// directory, then the directories of PATH. The extension is optional and
-// matching is case-insensitive ("ZIP.EXE" finds a host program "zip").
-// "CMD.EXE" always names the personality's own command processor.
+// directory, then the directories of the host's PATH. The extension is
+// optional and matching is case-insensitive ("ZIP.EXE" finds a host program
+// "zip", "old" finds "OLD.EXE"). A candidate is a regular file that is
+// executable on the host or named .EXE or .COM (a DOS program).
+// "CMD.EXE" (or "CMD", with any directory) always names the personality's own
+// command processor, the program "cmd" in SystemDir().
 bool FindProgram(const char* name, std::string& hostPath);
 
 // The directory that holds the personality's own programs (the command
-// processor) and the programs installed beside them.
+// processor) and the programs installed beside them: the running
+// executable's directory when it holds "cmd", else $OS2_SYSTEM_DIR when set,
+// else the build's program directory.
 std::string SystemDir();
 
 // "NAME=value" entries to add to a child's environment so it sees the same
