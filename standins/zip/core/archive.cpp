@@ -155,6 +155,8 @@ OpenedArchive Open(const std::string& given, int flags) {
   } else if (!S_ISREG(st.st_mode)) {
     result.error = "not a file";
     return result;
+  } else if (st.st_size == 0 && (flags & ZIP_CREATE)) {
+    flags |= ZIP_TRUNCATE;  // an empty file holds nothing to lose: a new archive
   }
   int code = 0;
   result.zip = zip_open(path.c_str(), flags, &code);

@@ -19,7 +19,7 @@ struct OpenedArchive {
 OpenedArchive OpenForReading(const std::string& path);
 
 // Opens an archive to change it, creating it when `create` is set and the
-// file does not exist. libzip writes the result to a new file beside the old
+// file does not exist or is empty. libzip writes the result to a new file beside the old
 // one and renames it over the old at zip_close, so the archive on disk is
 // either the old one or the complete new one.
 OpenedArchive OpenForChange(const std::string& path, bool create);

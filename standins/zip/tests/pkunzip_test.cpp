@@ -211,6 +211,22 @@ TEST_F(PkunzipTest, NamesPickMembersLikeTheListShowsThem) {
   EXPECT_FALSE(fs::exists(dir_ / "out2/doc.txt")) << "nothing is extracted when a name matches nothing";
 }
 
+TEST_F(PkunzipTest, AFullDiskKeepsTheFileItWouldHaveReplaced) {
+  std::string big(1 << 20, '\0');
+  unsigned x = 88172645u;
+  for (char& c : big) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  MakeZip(dir_ / "t.zip", {{"big.bin", big}});
+  WriteFile(dir_ / "target/big.bin", "the old file");
+  RunResult run = RunProgram(kPkunzip, {"-o", "t.zip", "target"}, dir_.path(), std::chrono::seconds(60), 64 << 10);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir_ / "target/big.bin"), "the old file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "target"), fs::directory_iterator()), 1)
+      << "no half-written file is left behind";
+}
+
 TEST_F(PkunzipTest, UnusableTargetFailsWithOneLine) {
   MakeZip(dir_ / "t.zip", {{"a.txt", "a"}});
   WriteFile(dir_ / "file", "a file, not a directory");

@@ -198,6 +198,38 @@ TEST_F(PkzipTest, BadInputLeavesTheArchiveUntouched) {
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.zip"));
 }
 
+std::string Incompressible(size_t size) {
+  std::string data(size, '\0');
+  unsigned x = 2463534242u;
+  for (char& c : data) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return data;
+}
+
+TEST_F(PkzipTest, AFullDiskLeavesTheArchiveAndNoLitter) {
+  WriteFile(dir_ / "small.txt", "small");
+  ASSERT_EQ(Zip({"t.zip", "small.txt"}).exitCode, 0);
+  std::string before = ReadFile(dir_ / "t.zip");
+  WriteFile(dir_ / "big.bin", Incompressible(1 << 20));
+  RunResult run = RunProgram(kPkzip, {"-m", "t.zip", "big.bin"}, dir_.path(), std::chrono::seconds(60), 64 << 10);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_EQ(Lines(run.output).size(), 1u) << run.output;
+  EXPECT_EQ(ReadFile(dir_ / "t.zip"), before);
+  EXPECT_TRUE(fs::exists(dir_ / "big.bin")) << "a failed move keeps its source";
+  std::set<std::string> left;
+  for (auto& e : fs::directory_iterator(dir_.path())) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"t.zip", "small.txt", "big.bin"}));
+}
+
+TEST_F(PkzipTest, AnEmptyFileBecomesANewArchive) {
+  WriteFile(dir_ / "t.zip", "");
+  WriteFile(dir_ / "a.txt", "a");
+  ASSERT_EQ(Zip({"t.zip", "a.txt"}).exitCode, 0);
+  EXPECT_EQ(Member("t.zip", "a.txt"), "a");
+}
+
 TEST_F(PkzipTest, DeleteTakesNamesPatternsAndLiterals) {
   MakeZip(dir_ / "src.zip", {{"Read Me.txt", "r"}, {"src/Main.c", "m"}, {"src/util.c", "u"},
                              {"star*.txt", "s"}, {"starX.txt", "x"}, {"-", "dash"},

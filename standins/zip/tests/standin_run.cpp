@@ -9,6 +9,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ namespace standin_test {
 namespace fs = std::filesystem;
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const fs::path& workDir, std::chrono::seconds deadline) {
+                     const fs::path& workDir, std::chrono::seconds deadline, long maxFileSize) {
   RunResult result;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return result;
@@ -31,6 +32,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     dup2(pipeFds[1], 1);
     dup2(pipeFds[1], 2);
     if (chdir(workDir.c_str()) != 0) _exit(126);
+    if (maxFileSize >= 0) {
+      signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: writes fail with EFBIG instead
+      rlimit limit{static_cast<rlim_t>(maxFileSize), static_cast<rlim_t>(maxFileSize)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -16,10 +16,13 @@ struct RunResult {
 };
 
 // Runs `program` (a path, or a name looked up in PATH) with `args` in
-// `workDir`; kills it after `deadline`.
+// `workDir`; kills it after `deadline`. With `maxFileSize`, no file the
+// program writes can grow beyond that many bytes (writes fail as on a full
+// disk).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const std::filesystem::path& workDir = std::filesystem::current_path(),
-              std::chrono::seconds deadline = std::chrono::seconds(60));
+                     const std::filesystem::path& workDir = std::filesystem::current_path(),
+                     std::chrono::seconds deadline = std::chrono::seconds(60),
+                     long maxFileSize = -1);
 
 // One of the stand-ins from the build's program directory.
 std::string Standin(const std::string& name);
