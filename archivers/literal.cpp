@@ -39,7 +39,8 @@ BOOL WriteLiteralName(PCSZ pszName, PFNESCAPE pfnEscape, PSZ pszLiteral, size_t 
     text.Finish();
     return FALSE;
   }
-  BOOL fQuote = std::strpbrk(pszName, " \t") != nullptr;
+  // A ">" is quoted too, so that no name can ever read as a redirection.
+  BOOL fQuote = std::strpbrk(pszName, " \t>") != nullptr;
   if (fQuote) text.Add('"');
   for (PCSZ p = pszName; *p; ++p) {
     PCSZ pszEscaped = pfnEscape ? pfnEscape(*p, p == pszName) : nullptr;

@@ -10,7 +10,7 @@
 typedef PCSZ (*PFNESCAPE)(CHAR ch, BOOL fFirst);
 
 // Writes the name, each character through pfnEscape (when given), in double
-// quotes when it holds a blank. FALSE, with an empty result, when the name is
+// quotes when it holds a blank or a ">". FALSE, with an empty result, when the name is
 // empty, holds a double quote or a line end (the command line has no way to
 // carry them), or does not fit into cbLiteral.
 BOOL WriteLiteralName(PCSZ pszName, PFNESCAPE pfnEscape, PSZ pszLiteral, size_t cbLiteral);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 BOOL NeedsQuotes(PCSZ pszName) {
-  return std::strpbrk(pszName, " \t") != nullptr && pszName[0] != '"';
+  return std::strpbrk(pszName, " \t>") != nullptr && pszName[0] != '"';
 }
 
 void ParmString::Clear() {

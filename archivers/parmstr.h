@@ -26,7 +26,7 @@ class ParmString {
   void Clear();
 
   void Append(PCSZ pszPiece);
-  // A name that holds a blank, in double quotes.
+  // A name that holds a blank (or a ">"), in double quotes.
   void AppendName(PCSZ pszName);
   // The archiver program name, the first word of every string. In the DOS
   // form its length is remembered, so that FitsForm can check each part.
@@ -47,5 +47,6 @@ class ParmString {
   BOOL fOverflow = FALSE;
 };
 
-// Whether a name must be written in double quotes.
+// Whether a name must be written in double quotes: it holds a blank, or a
+// ">" that the command processor must not take for a redirection.
 BOOL NeedsQuotes(PCSZ pszName);

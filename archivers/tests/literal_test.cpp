@@ -30,6 +30,7 @@ TEST(LiteralName, EachFamilyQuotesAndEscapesWhatItsArchiverWouldMisread) {
       {InfoZip_LiteralName, NAME_MEMBER, "[ab]", "[[]ab]"},
       {InfoZip_LiteralName, NAME_MEMBER, "b\\c", "b\\\\c"},
       {InfoZip_LiteralName, NAME_MEMBER, "dir/File 1.txt", "\"dir/File 1.txt\""},
+      {InfoZip_LiteralName, NAME_MEMBER, ">", "\">\""},
       {InfoZip_LiteralName, NAME_FILE, "-x", "./-x"},
       {InfoZip_LiteralName, NAME_FILE, "C:\\IN\\a*b [1].txt", "\"C:\\IN\\a*b [1].txt\""},
       {InfoZip_LiteralName, NAME_MEMBER, "say \"hi\"", nullptr},
