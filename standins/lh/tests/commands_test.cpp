@@ -225,3 +225,23 @@ TEST_F(LhCommands, FailuresReportAndLeaveTheArchiveUntouched) {
   for (const auto& e : fs::directory_iterator(work()))
     EXPECT_EQ(e.path().filename().string().rfind(".lh-new", 0), std::string::npos) << "temporary file left behind";
 }
+
+TEST_F(LhCommands, AFullDiskLeavesTheOldArchiveAndNoTemporaryFile) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "/i", "/o"}).code, 0);
+  const std::string before = ReadFile(work() / "a.lzh");
+  WriteFile(work() / "big.bin", RandomBytes(1 << 20, 5));
+  Result r = RunProgramWithFileLimit({LhProgram(), "A", "a.lzh", "big.bin", "/i", "/o"}, work(), 256 * 1024);
+  EXPECT_NE(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("Error: "), std::string::npos) << r.output;
+  EXPECT_TRUE(ReadFile(work() / "a.lzh") == before);
+  for (const auto& e : fs::directory_iterator(work()))
+    EXPECT_EQ(e.path().filename().string().rfind(".lh-new", 0), std::string::npos) << "temporary file left behind";
+
+  // Extracting onto a full disk fails the same way and leaves no half file.
+  ASSERT_EQ(Lh({"A", "b.lzh", "big.bin", "/i", "/o"}).code, 0);
+  fs::create_directories(t_ / "full");
+  Result x = RunProgramWithFileLimit({LhProgram(), "X", "b.lzh", (t_ / "full").string(), "/i", "/o"}, work(),
+                                     256 * 1024);
+  EXPECT_NE(x.code, 0) << x.output;
+  EXPECT_TRUE(fs::is_empty(t_ / "full")) << x.output;
+}

@@ -21,6 +21,10 @@ struct Result {
 Result RunProgram(const std::vector<std::string>& argv, const fs::path& cwd = fs::current_path(),
                   bool dropStderr = false);
 
+// The same, with no file the program writes allowed past limit bytes: a
+// full disk, as far as the program can tell.
+Result RunProgramWithFileLimit(const std::vector<std::string>& argv, const fs::path& cwd, size_t limit);
+
 // The programs under test.
 std::string LhProgram();
 std::string SeProgram();
