@@ -201,7 +201,9 @@ class Extractor {
 
   bool WriteFile(const Member& m, int dir, const std::string& leaf) {
     std::string temp = TemporaryName();
-    mode_t mode = m.unixMode ? (m.unixMode & 0777) : 0666;
+    // The stored permissions, never set-id bits, and never so few that the
+    // owner could not read or replace the file.
+    mode_t mode = m.unixMode ? ((m.unixMode & 0777) | S_IRUSR | S_IWUSR) : 0666;
     Fd out(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out.ok()) return Fail(m, dir, "", Errno());
     std::string why;

@@ -25,6 +25,14 @@ class PkzipTest : public ::testing::Test {
     auto lines = Lines(RunProgram("unzip", {"-Z1", archive}, dir_.path()).output);
     return {lines.begin(), lines.end()};
   }
+  // Both of the host's readers take the archive without a complaint.
+  void ExpectClean(const std::string& archive) {
+    RunResult test = RunProgram("unzip", {"-tq", archive}, dir_.path());
+    EXPECT_EQ(test.exitCode, 0) << test.output;
+    RunResult bsd = RunProgram("bsdtar", {"-tf", archive}, dir_.path());
+    EXPECT_EQ(bsd.exitCode, 0);
+    EXPECT_EQ(bsd.output.find("bsdtar:"), std::string::npos) << bsd.output;
+  }
   void Age(const std::string& name, int seconds) {
     fs::path p = dir_ / name;
     fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(seconds));
@@ -87,6 +95,7 @@ TEST_F(PkzipTest, AddFreshenAndUpdateChooseFilesByTime) {
     EXPECT_EQ(Member("t.zip", "a.txt"), c.a);
     EXPECT_EQ(Member("t.zip", "b.txt"), c.b);
     EXPECT_EQ(Names("t.zip").count("c.txt"), c.cAdded ? 1u : 0u);
+    ExpectClean("t.zip");
   }
 }
 
@@ -104,6 +113,7 @@ TEST_F(PkzipTest, CompressionSwitchesChooseTheMethod) {
     ASSERT_GE(listing.size(), 3u);
     EXPECT_NE(listing[2].find(c.method), std::string::npos) << listing[2];
     EXPECT_EQ(Member(name, "text.txt"), text);
+    ExpectClean(name);
     sizes[c.option] = fs::file_size(dir_ / name);
   }
   EXPECT_LT(sizes["-ex"], sizes["-e0"] / 4);
@@ -258,6 +268,7 @@ TEST_F(PkzipTest, DeleteTakesNamesPatternsAndLiterals) {
     for (const std::string& n : all)
       if (!c.gone.count(n)) expected.insert(n);
     EXPECT_EQ(Names("t.zip"), expected);
+    ExpectClean("t.zip");
   }
 }
 
