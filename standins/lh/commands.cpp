@@ -78,8 +78,11 @@ bool ReplaceArchive(const Opened& archive, const std::function<bool(ArchiveWrite
   const std::string tmp = name.data();
   ArchiveWriter writer;
   writer.Attach(fd);
-  bool ok = fill(writer, error) && (writer.Finish() || (*error = writer.Error(), false));
-  if (ok && error->empty() && !writer.Error().empty()) *error = writer.Error();
+  bool ok = fill(writer, error);
+  if (ok && !writer.Finish()) {
+    ok = false;
+    *error = writer.Error();
+  }
   mode_t mode = archive.exists ? (archive.st.st_mode & 07777) : 0666;
   if (!archive.exists) {
     mode_t mask = ::umask(0);

@@ -14,6 +14,7 @@ namespace {
 constexpr uint8_t kExtCrc = 0x00, kExtFileName = 0x01, kExtDirName = 0x02, kExtUnixMode = 0x50,
                   kExtUnixOwner = 0x51;
 constexpr size_t kFlushAt = 1 << 16;
+constexpr size_t kMaxHeader = 0xFFFF;  // the header's own size field
 
 void Put16(std::vector<uint8_t>& v, uint32_t x) {
   v.push_back(static_cast<uint8_t>(x));
@@ -113,6 +114,7 @@ bool ArchiveWriter::AddDirectory(const NewMember& member) {
   HeaderFields fields;
   fields.method = "-lhd-";
   std::vector<uint8_t> h = Level2Header(member, fields);
+  if (h.size() > kMaxHeader) return Fail(member.name + ": name too long for an LZH header");
   return Write(h.data(), h.size());
 }
 
@@ -124,11 +126,11 @@ bool ArchiveWriter::AddFile(const NewMember& member, const uint8_t* data, size_t
   // The header's length does not depend on the sizes, so a provisional one
   // holds the place until the compressed size is known.
   std::vector<uint8_t> h = Level2Header(member, fields);
-  if (!Flush()) return false;
+  if (h.size() > kMaxHeader) return Fail(member.name + ": name too long for an LZH header");
   const uint64_t headerAt = offset_;
   if (!Write(h.data(), h.size())) return false;
   long long packed = EncodeLh5(data, size, [this](const uint8_t* p, size_t n) { return Write(p, n); }, tuning_);
-  if (packed < 0 || !Flush()) return Fail(error_.empty() ? "cannot write the new archive" : error_);
+  if (packed < 0 || !Flush()) return Fail("cannot write the new archive");
   if (packed > 0xFFFFFFFFll) return Fail(member.name + ": too large for an LZH member");
   fields.packed = static_cast<uint32_t>(packed);
   h = Level2Header(member, fields);
