@@ -9,7 +9,6 @@ BOOL NeedsQuotes(PCSZ pszName) {
 void ParmString::Clear() {
   szText[0] = '\0';
   cchText = 0;
-  cchArchiver = 0;
   fOverflow = FALSE;
 }
 
@@ -34,23 +33,30 @@ void ParmString::AppendName(PCSZ pszName) {
   Append("\"");
 }
 
-void ParmString::AppendArchiver(LaunchForm form, PCSZ pszArchiver) {
-  size_t cchBefore = cchText;
-  AppendName(pszArchiver);
-  if (form == FORM_DOS) cchArchiver = cchText - cchBefore;
-}
+void ParmString::AppendArchiver(LaunchForm form, PCSZ pszArchiver) { AppendName(pszArchiver); }
 
 BOOL ParmString::FitsForm(LaunchForm form) const {
   if (fOverflow) return FALSE;
   if (form != FORM_DOS) return TRUE;
-  if (cchText > CCHMAXDOSTAIL || cchArchiver > CCHMAXDOSPART) return FALSE;
-  // The capture file is the last word; the archiver's parameters lie
-  // between the archiver and it.
-  PCSZ pszLastBlank = std::strrchr(szText, ' ');
-  if (!pszLastBlank) return TRUE;
-  PCSZ pszFirst = szText + cchArchiver;
-  PCSZ pszLast = pszLastBlank;
-  while (pszFirst < pszLast && *pszFirst == ' ') ++pszFirst;
-  while (pszLast > pszFirst && pszLast[-1] == ' ') --pszLast;
-  return static_cast<size_t>(pszLast - pszFirst) <= CCHMAXDOSPART;
+  if (cchText > CCHMAXDOSTAIL) return FALSE;
+  // The DOS support program splits the text into words: the archiver, the
+  // parameters (the words between, joined by single blanks) and the capture
+  // file (the last word), and keeps at most CCHMAXDOSPART of each.
+  size_t cchFirst = 0, cchLast = 0, cchMiddle = 0;
+  ULONG cWords = 0;
+  for (PCSZ p = szText; *p;) {
+    while (*p && static_cast<UCHAR>(*p) <= ' ') ++p;
+    if (!*p) break;
+    PCSZ pszWord = p;
+    while (static_cast<UCHAR>(*p) > ' ') ++p;
+    size_t cchWord = static_cast<size_t>(p - pszWord);
+    if (cWords == 0) {
+      cchFirst = cchWord;
+    } else {
+      if (cWords >= 2) cchMiddle += (cchMiddle ? 1 : 0) + cchLast;
+      cchLast = cchWord;
+    }
+    ++cWords;
+  }
+  return cchFirst <= CCHMAXDOSPART && cchLast <= CCHMAXDOSPART && cchMiddle <= CCHMAXDOSPART;
 }

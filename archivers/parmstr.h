@@ -28,8 +28,7 @@ class ParmString {
   void Append(PCSZ pszPiece);
   // A name that holds a blank (or a ">"), in double quotes.
   void AppendName(PCSZ pszName);
-  // The archiver program name, the first word of every string. In the DOS
-  // form its length is remembered, so that FitsForm can check each part.
+  // The archiver program name, the first word of every string.
   void AppendArchiver(LaunchForm form, PCSZ pszArchiver);
 
   PCSZ Text() const { return szText; }
@@ -43,7 +42,6 @@ class ParmString {
  private:
   CHAR szText[CCHMAXPARMS + 1];
   size_t cchText = 0;
-  size_t cchArchiver = 0;
   BOOL fOverflow = FALSE;
 };
 

@@ -223,23 +223,36 @@ TEST(ParmString, LongListsFitTheCommandProcessorButNotADosProgram) {
   EXPECT_FALSE(parms.FitsForm(FORM_DOS));
 }
 
-TEST(ParmString, DosFormLimitsEachPart) {
+TEST(ParmString, DosFormKeepsToWhatTheDosSupportProgramTakes) {
   static ParmString parms;
+  // The parameters are the words between archiver and capture file, joined
+  // by single blanks: "-d C:\A.zip " and the list.
+  const size_t cchBefore = std::strlen("-d C:\\A.zip ");
   struct {
+    const char* what;
+    std::string archiver;
     size_t cchFiles;
     BOOL fFits;
-  } cases[] = {{10, TRUE}, {79 - std::strlen("-d C:\\A.zip "), TRUE},
-               {80 - std::strlen("-d C:\\A.zip "), FALSE}};
+  } cases[] = {
+      {"short", "PKZIP.EXE", 10, TRUE},
+      {"parameters of 79", "PKZIP.EXE", 79 - cchBefore, TRUE},
+      {"parameters of 80", "PKZIP.EXE", 80 - cchBefore, FALSE},
+      {"archiver of 80", std::string(80, 'p'), 1, FALSE},
+      {"every part short, the whole past 126", std::string(60, 'p'), 50, FALSE},
+  };
   for (auto& c : cases) {
     parms.Clear();
     std::string files(c.cchFiles, 'f');
-    Pkzip_DeleteParms(parms, FORM_DOS, "PKZIP.EXE", "C:\\A.zip", files.c_str());
-    EXPECT_EQ(parms.FitsForm(FORM_DOS), c.fFits) << c.cchFiles;
+    Pkzip_DeleteParms(parms, FORM_DOS, c.archiver.c_str(), "C:\\A.zip", files.c_str());
+    EXPECT_EQ(parms.FitsForm(FORM_DOS), c.fFits) << c.what;
   }
+  // Runs of blanks count once, as the DOS support program joins the words.
   parms.Clear();
-  std::string archiver(80, 'p');
-  Pkzip_ListParms(parms, FORM_DOS, archiver.c_str(), "C:\\A.zip");
-  EXPECT_FALSE(parms.FitsForm(FORM_DOS));
+  std::string target(79 - std::strlen("-o C:\\A.zip "), 't');
+  Pkzip_ExtractParms(parms, FORM_DOS, "PKUNZIP.EXE", "C:\\A.zip", "", target.c_str(), FALSE,
+                     FALSE);
+  EXPECT_NE(std::string(parms.Text()).find("  c:\\fv.cap"), std::string::npos);
+  EXPECT_TRUE(parms.FitsForm(FORM_DOS));
 }
 
 }  // namespace
