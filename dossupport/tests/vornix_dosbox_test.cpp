@@ -206,6 +206,7 @@ TEST_F(VornixDosChecks, TheArchiverFindsTheRestOfConventionalMemoryFree) {
   const long underLauncher = std::stol(Field(Read(Out("MEM1.TXT")), "FREE"));
   const std::string exe = Read(stdfs::path(OS2_BIN_DIR) / "Vornix.exe");
   ASSERT_GE(exe.size(), 32u);
+  EXPECT_EQ(exe.substr(0, 2), "MZ") << "DOS loads Vornix.exe as an EXE by its header";
   auto word = [&](size_t at) {
     return static_cast<unsigned char>(exe[at]) | (static_cast<unsigned char>(exe[at + 1]) << 8);
   };
