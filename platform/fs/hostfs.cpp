@@ -31,6 +31,7 @@ struct MapState {
   std::vector<Drive> drives;
   char currentDrive = 'C';
   std::map<char, std::string> currentDirs;  // per drive: "" for the root, else "A\B"
+  std::string privateRootToMake;            // made when the private drive is first used
 };
 
 MapState& State() {
@@ -163,10 +164,13 @@ void SetStartingDirectory(MapState& state) {
 void LoadLocked(MapState& state) {
   std::string configured = Getenv("OS2_DRIVES");
   state.drives = configured.empty() ? DefaultDriveMap() : ParseDriveMap(configured);
+  state.privateRootToMake.clear();
   if (configured.empty()) {
-    // The private drive must exist for "c:\fv.cap" to be writable on a first run.
+    // The private drive must exist for "c:\fv.cap" to be writable on a first
+    // run; it is made when first used, so a program that never uses it leaves
+    // no trace in the user's data directory.
     for (const Drive& drive : state.drives)
-      if (drive.letter == 'C') MakeHostDirs(drive.root);
+      if (drive.letter == 'C') state.privateRootToMake = drive.root;
   }
   state.loaded = true;
   SetStartingDirectory(state);
@@ -210,6 +214,10 @@ APIRET ParseDosLocked(MapState& state, const char* dosPath, ParsedDos& parsed) {
     text.erase(0, 2);
   }
   if (!FindDrive(state, letter)) return ERROR_INVALID_DRIVE;
+  if (letter == 'C' && !state.privateRootToMake.empty()) {
+    MakeHostDirs(state.privateRootToMake);
+    state.privateRootToMake.clear();
+  }
   std::vector<std::string> parts;
   if (text.empty() || (text[0] != '\\' && text[0] != '/')) {
     auto it = state.currentDirs.find(letter);

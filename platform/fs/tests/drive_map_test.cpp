@@ -227,6 +227,10 @@ TEST(DriveMap, DefaultsWithoutConfiguration) {
   EXPECT_EQ(map[0].letter, 'C');
   EXPECT_EQ(map[0].root, data + "/fs_drive_map_test/drive_c");
   struct stat st;
+  EXPECT_NE(stat(map[0].root.c_str(), &st), 0) << "loading the map leaves no trace";
+  std::string host;
+  EXPECT_EQ(ToHostPath("c:\\fv.cap", host, true), NO_ERROR);
+  EXPECT_EQ(host, map[0].root + "/fv.cap");
   EXPECT_EQ(stat(map[0].root.c_str(), &st), 0) << "the private drive is made on first use";
   EXPECT_EQ(map[1].letter, 'H');
   EXPECT_EQ(map[1].root, getenv("HOME"));
@@ -235,7 +239,6 @@ TEST(DriveMap, DefaultsWithoutConfiguration) {
   EXPECT_EQ(map[3].letter, 'R');
   EXPECT_EQ(map[3].root, "/");
   EXPECT_EQ(ProgramDosPath(), "P:\\fs_drive_map_test");
-  std::string host;
   EXPECT_EQ(ToHostPath("R:\\", host), NO_ERROR);
   EXPECT_EQ(host, "/");
   if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
