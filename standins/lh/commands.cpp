@@ -167,6 +167,14 @@ NewMember MemberFor(const Source& s) {
   return m;
 }
 
+// A member name on one listing line: a line end or other control character
+// in a name would let an archive forge lines of the listing.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
 std::string Ratio(uint64_t packed, uint64_t size) {
   char buf[16];
   if (size == 0) return "0.0%";
@@ -227,7 +235,7 @@ int ListArchive(const CommandLine& line) {
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d  %H:%M", &tm);
     std::printf("%10" PRIu64 "%10" PRIu64 "  %5s  %-6s  %s  %s\n", e.size, e.packed, Ratio(e.packed, e.size).c_str(),
-                e.method.c_str(), when, e.name.c_str());
+                Printable(e.method).c_str(), when, Printable(e.name).c_str());
     total += e.size;
     totalPacked += e.packed;
     ++listed;

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "lhtest.h"
 #include "lzhwriter.h"
 
@@ -103,4 +105,16 @@ TEST(LhTraversalCorpus, FlattenedLinksThatWouldLeadOutAreRefused) {
   EXPECT_NE(r.code, 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(t / "target" / "symlink1")));
   EXPECT_EQ(fs::file_size(t / "target" / "file1"), 60u);
+}
+
+// A name holding line ends must not add lines to the listing, where the
+// program would take them for members.
+TEST(LhForgedListing, NamesWithLineEndsStayOnTheirLine) {
+  TempDir t;
+  const std::string forged = "         1         1  100.0%  -lh5-   2000-01-01  00:00  fake.txt";
+  WriteCrafted(t / "forged.lzh", {{"real.txt\n" + forged, "x", ""}, {"second.txt\r\n" + forged, "y", ""}});
+  Result r = RunProgram({LhProgram(), "L", (t / "forged.lzh").string(), "/sio"});
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("\n" + forged), std::string::npos) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 8) << r.output;
 }
