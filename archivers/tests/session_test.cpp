@@ -306,12 +306,27 @@ TEST_F(ArchiverSession, ArchiverNotFound) {
   EXPECT_NE(ReadAll(C("fv.cap")).find("NOSUCHLH"), std::string::npos);
 }
 
-TEST_F(ArchiverSession, DamagedArchiveGivesNoList) {
-  UseInfoZip();
+TEST_F(ArchiverSession, DamagedArchiveGivesNoListInEitherZipFamily) {
   CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/malformed1.zip", "BAD.zip");
-  ULONG fBuilt = 1;
-  Listed("C:\\BAD.zip", &fBuilt);
-  EXPECT_EQ(fBuilt, 0u);
+  for (const char* pszInfoZip : {"0", "1"}) {
+    Set("InfoZIP", pszInfoZip);
+    ULONG fBuilt = 1;
+    EXPECT_TRUE(Listed("C:\\BAD.zip", &fBuilt).empty()) << pszInfoZip;
+    EXPECT_EQ(fBuilt, 0u) << pszInfoZip;
+  }
+}
+
+TEST_F(ArchiverSession, NoListWhenTheCaptureOrTheListFileCannotBeOpened) {
+  UseInfoZip();
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.zip";
+  fs::remove(C("fv.cap"));
+  EXPECT_EQ(BuildFileList(szArchive), 0u);
+  EXPECT_FALSE(fs::exists(C("fv.lst")));
+
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "A.zip");
+  ASSERT_EQ(ListArchive(szArchive), 0u);
+  fs::create_directories(C("fv.lst"));
+  EXPECT_EQ(BuildFileList(szArchive), 0u);
 }
 
 TEST_F(ArchiverSession, ListTooLongForACommandLineRunsNothing) {
