@@ -1,0 +1,45 @@
+#include "request.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static void ReleaseFiles(PSZ pszFiles) {
+  if (!pszFiles) return;
+  memset(pszFiles, 0, strlen(pszFiles));
+  free(pszFiles);
+}
+
+BOOL PostOperation(PMAININFO pInfo, USHORT usCode) {
+  POPREQUEST pRequest = (POPREQUEST)calloc(1, sizeof(OPREQUEST));
+  PSZ pszFiles = pInfo->Files;
+  pInfo->Files = NULL;
+  if (!pRequest) {
+    ReleaseFiles(pszFiles);
+    return FALSE;
+  }
+  pRequest->usCode = usCode;
+  memcpy(pRequest->szArchive, pInfo->szArchive, sizeof(pRequest->szArchive));
+  pRequest->szArchive[ARCHIVE_PATH_SIZE - 1] = '\0';
+  pRequest->Files = pszFiles;
+  pRequest->ulAddMode = pInfo->ulAddMode;
+  pRequest->ulCompression = pInfo->ulCompression;
+  pRequest->fCollect = pInfo->fCollect;
+  pRequest->fStorePaths = pInfo->fStorePaths;
+  pRequest->fMoveFiles = pInfo->fMoveFiles;
+  pRequest->fRestoreDirs = pInfo->fRestoreDirs;
+  pRequest->fNewerOnly = pInfo->fNewerOnly;
+  memcpy(pRequest->szExtractDir, pInfo->szExtractDir, sizeof(pRequest->szExtractDir));
+  pRequest->szExtractDir[ARCHIVE_PATH_SIZE - 1] = '\0';
+
+  if (!WinPostMsg(pInfo->hWndObject, UM_DOOPERATION, MPFROMSHORT(usCode), MPFROMP(pRequest))) {
+    DiscardRequest(pRequest);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void DiscardRequest(POPREQUEST pRequest) {
+  if (!pRequest) return;
+  ReleaseFiles(pRequest->Files);
+  free(pRequest);
+}

@@ -1,0 +1,156 @@
+#include "worker.h"
+
+#include <cstdio>
+
+#include "arcfunc.h"
+#include "assertion.h"
+#include "request.h"
+
+static const char szModule[] = "thread2";
+static const char szObjectClass[] = "ObjectWindow";
+
+typedef MRESULT (*PFNHANDLER)(HWND, ULONG, MPARAM, MPARAM);
+typedef struct _MSGENTRY {
+  ULONG msg;
+  PFNHANDLER pfn;
+} MSGENTRY;
+
+static MRESULT ObjCreate(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+static MRESULT ObjDoOperation(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+static const MSGENTRY ObjectMessages[] = {
+    {WM_CREATE, ObjCreate},
+    {UM_DOOPERATION, ObjDoOperation},
+    {0, NULL},
+};
+
+static void ShowError(PCSZ pszText) {
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, "Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+}
+
+// The operation failed: one message, an empty status, and no reply.
+static void Fail(PMAININFO pInfo, PCSZ pszText) {
+  ShowError(pszText);
+  WinSetWindowText(pInfo->hWndStatusText, "");
+}
+
+static BOOL RunList(PMAININFO pInfo, POPREQUEST pRequest) {
+  if (ArchiveType(pRequest->szArchive) == ARCHIVE_NONE) {
+    Fail(pInfo, "Unknown archive type.");
+    return FALSE;
+  }
+  ULONG rc = ListArchive(pRequest->szArchive);
+  if (rc != 0) {
+    char szText[ARCHIVE_PATH_SIZE + 64];
+    snprintf(szText, sizeof(szText), "Unable to open %s, error code = %d", pRequest->szArchive,
+             (int)rc);
+    Fail(pInfo, szText);
+    return FALSE;
+  }
+  if (!BuildFileList(pRequest->szArchive)) {
+    Fail(pInfo, "Unable to build file list.");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Runs one request; TRUE when the client is to be told it succeeded. The
+// back-end releases the request's file list whatever happens.
+static BOOL RunRequest(PMAININFO pInfo, POPREQUEST pRequest) {
+  PSZ pszFiles = pRequest->Files;
+  pRequest->Files = NULL;
+  switch (pRequest->usCode) {
+    case IDM_OPEN:
+      return RunList(pInfo, pRequest);
+    case IDM_ADD:
+      if (AddFiles(pRequest->szArchive, pszFiles, pRequest->ulAddMode, pRequest->ulCompression,
+                   pRequest->fCollect, pRequest->fStorePaths, pRequest->fMoveFiles)) {
+        Fail(pInfo, "Unable to add the specified files.");
+        return FALSE;
+      }
+      return TRUE;
+    case IDM_DELETE:
+      if (DeleteFiles(pRequest->szArchive, pszFiles)) {
+        Fail(pInfo, "Unable to delete the specified files.");
+        return FALSE;
+      }
+      return TRUE;
+    case IDM_EXTRACT:
+      if (ExtractFiles(pRequest->szArchive, pszFiles, pRequest->szExtractDir,
+                       pRequest->fNewerOnly, pRequest->fRestoreDirs)) {
+        Fail(pInfo, "Unable to extract the specified files.");
+        return FALSE;
+      }
+      return TRUE;
+    case IDM_MAKEEXE:
+      if (MakeExe(pRequest->szArchive)) {
+        Fail(pInfo, "Unable to create .EXE file.");
+        return FALSE;
+      }
+      return TRUE;
+    default:
+      pRequest->Files = pszFiles;  // no back-end took it
+      return TRUE;
+  }
+}
+
+static MRESULT ObjCreate(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp1));
+  return 0;
+}
+
+static MRESULT ObjDoOperation(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(hwnd, QWL_USER);
+  USHORT usCode = SHORT1FROMMP(mp1);
+  POPREQUEST pRequest = (POPREQUEST)PVOIDFROMMP(mp2);
+  if (!pRequest) {
+    // Posted without a request of its own: it works on what pInfo holds now.
+    PostOperation(pInfo, usCode);
+    return 0;
+  }
+  pRequest->usCode = usCode;
+  BOOL fDone = RunRequest(pInfo, pRequest);
+  DiscardRequest(pRequest);
+  if (fDone) WinPostMsg(pInfo->hWndClient, UM_OPERATIONDONE, MPFROMSHORT(usCode), 0);
+  return 0;
+}
+
+MRESULT EXPENTRY wpObject(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  for (const MSGENTRY* p = ObjectMessages; p->msg != 0 || p->pfn != NULL; p++) {
+    if (p->msg == msg) return p->pfn(hwnd, msg, mp1, mp2);
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// Requests still queued when the loop ends are never run; release them.
+static void DiscardQueuedRequests(HAB hab, HWND hwndObject) {
+  QMSG qmsg;
+  while (WinPeekMsg(hab, &qmsg, hwndObject, UM_DOOPERATION, UM_DOOPERATION, PM_REMOVE)) {
+    DiscardRequest((POPREQUEST)PVOIDFROMMP(qmsg.mp2));
+  }
+}
+
+void ObjectThread(void* pArg) {
+  PMAININFO pInfo = (PMAININFO)pArg;
+  HAB hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+
+  BOOL fSuccess = WinCancelShutdown(hmq, TRUE);
+  CHECK_ERR(hab, fSuccess);
+  fSuccess = WinRegisterClass(hab, szObjectClass, wpObject, 0, sizeof(PVOID));
+  CHECK_ERR(hab, fSuccess);
+  pInfo->hWndObject = WinCreateWindow(HWND_OBJECT, szObjectClass, "", 0, 0, 0, 0, 0,
+                                      HWND_OBJECT, HWND_BOTTOM, 0, pInfo, NULL);
+  CHECK_ERR(hab, pInfo->hWndObject);
+
+  WinPostMsg(pInfo->hWndClient, UM_OPERATIONDONE, MPFROMSHORT(OPERATION_READY), 0);
+
+  QMSG qmsg;
+  while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+
+  DiscardQueuedRequests(hab, pInfo->hWndObject);
+  WinPostMsg(pInfo->hWndClient, WM_QUIT, 0, 0);
+  WinDestroyWindow(pInfo->hWndObject);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+}
