@@ -129,7 +129,7 @@ int AddToArchive(const AddRequest& request) {
   // Work out everything first, so that a bad file stops the run before the
   // archive is touched.
   std::vector<Planned> plan;
-  std::unordered_map<std::string, std::string> taken;  // folded stored name -> source
+  std::unordered_map<std::string, FoundFile> taken;  // folded stored name -> its source
   for (FoundFile& f : files) {
     if (archiveExists && SameFile(f.info, archiveInfo)) continue;  // never the archive itself
     Planned p{std::move(f), {}, -1};
@@ -140,10 +140,10 @@ int AddToArchive(const AddRequest& request) {
       return kExitBadCommand;
     }
     std::string key = FoldName(p.stored);
-    auto [it, fresh] = taken.emplace(key, p.file.path);
+    auto [it, fresh] = taken.emplace(key, p.file);
     if (!fresh) {
-      if (it->second == p.file.path) continue;  // named twice on the command line
-      Say(Printable(it->second) + " and " + Printable(p.file.path) + " would both be stored as " +
+      if (SameFile(it->second.info, p.file.info)) continue;  // named twice on the command line
+      Say(Printable(it->second.path) + " and " + Printable(p.file.path) + " would both be stored as " +
           Printable(p.stored) + "; nothing was changed");
       zip_discard(zip);
       return kExitBadCommand;

@@ -169,6 +169,14 @@ TEST_F(PkzipTest, MoveDeletesSourcesOnlyOnceTheArchiveIsWritten) {
   EXPECT_EQ(Member("t.zip", "two.txt"), "two");
 }
 
+TEST_F(PkzipTest, AFileNamedTwiceIsAddedOnce) {
+  WriteFile(dir_ / "a.txt", "a");
+  RunResult run = Zip({"t.zip", "a.txt", "./A.TXT", "*.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Lines(RunProgram("unzip", {"-Z1", "t.zip"}, dir_.path()).output),
+            std::vector<std::string>{"a.txt"});
+}
+
 TEST_F(PkzipTest, MoveNeverDeletesTheArchiveItself) {
   WriteFile(dir_ / "one.txt", "one");
   ASSERT_EQ(Zip({"t.zip", "one.txt"}).exitCode, 0);
