@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -322,4 +323,43 @@ TEST_F(Profile, TwoThreadsWritingAtOnceLoseNothing) {
   ASSERT_EQ(onDisk.apps.size(), 1u);
   EXPECT_EQ(onDisk.apps[0].keys.size(), 2u * kWrites);
   EXPECT_EQ(FilesIn(drives.HostDir('C')).size(), 1u) << "no temporary file is left";
+}
+
+TEST(ProfileText, AnyNamesAndValuesComeBackFromTheirTextForm) {
+  std::mt19937 random(20261222);
+  auto text = [&](size_t maxLength) {
+    std::string s(random() % (maxLength + 1), ' ');
+    for (char& c : s) c = static_cast<char>(1 + random() % 255);  // any byte but NUL
+    return s;
+  };
+  os2p::prf::ProfileData data;
+  for (int app = 0; app < 5; ++app) {
+    std::string appName = text(12);
+    for (int key = 0; key < 40; ++key) data.Set(appName, text(12), text(300));
+  }
+  os2p::prf::ProfileData back;
+  ASSERT_TRUE(os2p::prf::ParseProfile(os2p::prf::FormatProfile(data), back));
+  ASSERT_EQ(back.apps.size(), data.apps.size());
+  for (size_t a = 0; a < data.apps.size(); ++a) {
+    EXPECT_EQ(back.apps[a].name, data.apps[a].name);
+    ASSERT_EQ(back.apps[a].keys.size(), data.apps[a].keys.size());
+    for (size_t k = 0; k < data.apps[a].keys.size(); ++k) {
+      EXPECT_EQ(back.apps[a].keys[k].name, data.apps[a].keys[k].name);
+      EXPECT_EQ(back.apps[a].keys[k].value, data.apps[a].keys[k].value);
+    }
+  }
+}
+
+TEST(ProfileText, GarbageNeverReadsAsAWholeProfile) {
+  std::mt19937 random(7);
+  const std::string good = "; OS/2 private profile\n[Kestro]\nOpenDir=C:\\DOWNLOAD\n;end\n";
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(random() % 2000 + 1, ' ');
+    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    os2p::prf::ProfileData data;
+    EXPECT_FALSE(os2p::prf::ParseProfile(bytes, data));
+    // A whole file cut anywhere is never taken for whole either.
+    size_t cut = random() % (good.size() - 1) + 1;
+    EXPECT_FALSE(os2p::prf::ParseProfile(good.substr(0, cut), data)) << cut;
+  }
 }
