@@ -12,7 +12,7 @@ using namespace lhtest;
 namespace {
 
 struct Input {
-  const char* name;
+  std::string name;
   std::string bytes;
 };
 
@@ -57,6 +57,9 @@ std::vector<Input> Inputs() {
       {"period-8192", Periodic(8192, 100000)},
       {"period-8193", Periodic(8193, 100000)},
       {"all-bytes", allBytes},
+      // 210 characters make a header of 256 bytes, whose size would start
+      // with a zero byte, the end mark, unless padded.
+      {std::string(210, 'n'), "padded header"},
   };
 }
 
