@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -263,13 +264,16 @@ class HarnessSession : public Session {
     if (!bar || !*bar) return {false, "no window of class " + toolbarClass};
     return Click(*bar, x + 11, 16, 1);
   }
-  Check Key(USHORT virtualKey, USHORT character, HWND hwnd) override {
-    return Act("key", [=] {
+  Check Key(const std::string& keys, HWND hwnd) override {
+    QKeySequence sequence(QString::fromStdString(keys));
+    if (sequence.isEmpty()) return {false, "key " + Quote(keys) + ": not a key name"};
+    QKeyCombination combination = sequence[0];
+    return Input("key " + keys, [=] {
       HWND target = hwnd ? hwnd : WinQueryFocus(HWND_DESKTOP);
-      if (!target) return false;
-      USHORT flags = (virtualKey ? KC_VIRTUALKEY : 0) | (character ? KC_CHAR : 0);
-      return WinPostMsg(target, WM_CHAR, MPFROMSH2CH(flags, 1, 0),
-                        MPFROM2SHORT(character, virtualKey)) != FALSE;
+      QWidget* widget = target ? os2p::qt::WidgetOf(target) : nullptr;
+      if (!widget) widget = QApplication::focusWidget();
+      if (!widget) widget = QApplication::activeWindow();
+      if (widget) QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
     });
   }
   Check SetField(USHORT id, const std::string& text, HWND dialog) override {

@@ -153,8 +153,10 @@ class Session {
   // Presses the toolbar button whose left edge is at x: a click in the
   // first window of class toolbarClass, 11 pixels right of x and at y 16.
   virtual Check PressToolbar(LONG x, const std::string& toolbarClass = "ToolbarClass") = 0;
-  // Posts a key as WM_CHAR to the window with the focus (or hwnd).
-  virtual Check Key(USHORT virtualKey, USHORT character = 0, HWND hwnd = 0) = 0;
+  // Types a key through Qt on the window with the focus (or hwnd), so
+  // accelerators and dialog keys work as for a user: "Ctrl+D", "Esc",
+  // "Return", "F1", "A" (QKeySequence names).
+  virtual Check Key(const std::string& keys, HWND hwnd = 0) = 0;
   // Dialog fields and buttons of the active dialog (or dialog).
   virtual Check SetField(USHORT id, const std::string& text, HWND dialog = 0) = 0;
   virtual Check PressButton(USHORT id, HWND dialog = 0) = 0;

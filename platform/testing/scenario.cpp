@@ -52,24 +52,6 @@ ULONG ButtonAnswer(const std::string& name) {
   return it->second;
 }
 
-struct Key {
-  USHORT vk;
-  USHORT ch;
-};
-
-Key KeyNamed(const std::string& name) {
-  static const std::map<std::string, Key> keys = {
-      {"enter", {VK_NEWLINE, '\r'}}, {"esc", {VK_ESC, 0x1b}}, {"tab", {VK_TAB, '\t'}},
-      {"f1", {VK_F1, 0}},           {"space", {VK_SPACE, ' '}}, {"up", {VK_UP, 0}},
-      {"down", {VK_DOWN, 0}},       {"delete", {VK_DELETE, 0}}};
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto it = keys.find(lower);
-  if (it != keys.end()) return it->second;
-  if (name.size() == 1) return {0, static_cast<USHORT>(static_cast<unsigned char>(name[0]))};
-  throw BadScenario{"unknown key \"" + name + "\""};
-}
-
 std::vector<std::string> Rest(const ScenarioStep& step, size_t from) {
   return std::vector<std::string>(step.args.begin() + std::min(from, step.args.size()), step.args.end());
 }
@@ -94,8 +76,7 @@ class Runner {
       Need(s_.Click(hwnd, Number(step, 1), Number(step, 2), step.args.size() > 3 ? Number(step, 3) : 1));
     } else if (Same(v, "key")) {
       Arity(step, 1, 1);
-      Key key = KeyNamed(step.args[0]);
-      Need(s_.Key(key.vk, key.ch));
+      Need(s_.Key(step.args[0]));
     } else if (Same(v, "answer")) {
       Arity(step, 2, 2);
       const std::string& what = step.args[0];
