@@ -3,73 +3,22 @@
 // directories, per-drive current directories and an environment.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
 
+#include "fakedos.h"
 #include "vxcore.h"
 #include "vxdos.h"
 
 namespace {
 
-struct FakeDos {
-  std::set<std::string> files;        // upper-case full or cwd-relative names
-  std::set<std::string> directories;  // likewise
-  std::map<std::string, std::string> env;
-  int drive = 2;                      // C:
-  std::map<int, std::string> cwd;     // 1 = A:
-  std::vector<std::string> probes;    // every name the search asked about
-};
-
-FakeDos* dos = nullptr;
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
-
-extern "C" {
-
-int DosGetAttr(const char* path, unsigned* attr) {
-  const std::string name = Upper(path);
-  dos->probes.push_back(path);
-  if (dos->files.count(name)) {
-    *attr = 0x20;
-    return 0;
-  }
-  if (dos->directories.count(name)) {
-    *attr = ATTR_DIRECTORY;
-    return 0;
-  }
-  return -1;
-}
-
-int DosCurrentDrive(void) { return dos->drive; }
-
-int DosCurrentDir(int drive, char* dir) {
-  std::snprintf(dir, 64, "%s", dos->cwd[drive].c_str());
-  return 0;
-}
-
-char* DosGetEnv(const char* name, char* buf, int size) {
-  auto it = dos->env.find(name);
-  if (it == dos->env.end()) return nullptr;
-  std::snprintf(buf, static_cast<size_t>(size), "%s", it->second.c_str());
-  return buf;
-}
-
-}  // extern "C"
-
-namespace {
-
 class VornixSearch : public ::testing::Test {
  protected:
-  void SetUp() override { dos = &fake; }
-  void TearDown() override { dos = nullptr; }
+  void SetUp() override { fakeDos = &fake; }
+  void TearDown() override { fakeDos = nullptr; }
 
   std::string Locate(const std::string& name) {
     char found[VX_CUT + 1] = "unchanged";
@@ -144,7 +93,10 @@ TEST_F(VornixSearch, SearchOrderInTheCurrentDirectoryThenAlongPath) {
   };
   for (const Case& c : cases) {
     fake.files.clear();
-    for (const std::string& f : c.files) fake.files.insert(Upper(f));
+    for (std::string f : c.files) {
+      for (char& ch : f) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      fake.files.insert(f);
+    }
     fake.env.clear();
     if (*c.path) fake.env["PATH"] = c.path;
     EXPECT_EQ(Locate(c.name), c.expected) << c.what;
@@ -160,7 +112,7 @@ TEST_F(VornixSearch, DirectoriesAndVolumeLabelsAreNotPrograms) {
 TEST_F(VornixSearch, CandidatesDosCouldNotOpenAreNotTried) {
   const std::string longDir = "C:\\" + std::string(70, 'D');
   fake.env["PATH"] = longDir + ";C:\\SHORT";
-  fake.files = {Upper(longDir + "\\ARC.EXE"), "C:\\SHORT\\ARC.EXE"};
+  fake.files = {longDir + "\\ARC.EXE", "C:\\SHORT\\ARC.EXE"};
   EXPECT_EQ(Locate("ARC"), "C:\\SHORT\\ARC.EXE");
   for (const std::string& probe : fake.probes) EXPECT_LE(probe.size(), size_t{VX_CUT});
 }

@@ -1,0 +1,105 @@
+// A DOS archiver end to end: "Zipper" names DOSARC.COM, a DOS program, so
+// the listing takes the DOS form: Vornix runs it in a DOS session (DOSBox)
+// with its output in the capture file, and the listing reader turns that
+// into the list file. DOSARC records the command tail it was given.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arcfunc.h"
+#include "kestro.h"
+#include "msgbox_hook.h"
+#include "os2.h"
+#include "testdrives.h"
+#include "vdm.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string ReadAll(const stdfs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class DosForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!os2p::dos::VdmAvailable(why)) GTEST_SKIP() << why;
+    stdfs::create_directories(C("TOOLS"));
+    stdfs::copy_file(stdfs::path(DOS_TEST_PROGRAMS) / "DOSARC.COM", C("TOOLS/DOSARC.COM"));
+    hIni = PrfOpenProfile(0, "C:\\Kestro.ini");
+    ASSERT_NE(hIni, 0u);
+    PrfWriteProfileString(hIni, "Kestro", "Zipper", "C:\\TOOLS\\DOSARC.COM");
+    // Vornix.exe is installed beside the program, on the program drive.
+    std::snprintf(szDosSupport, CCHMAXPATH, "%s", "P:\\Vornix.exe");
+    os2p::win::ClearRecordedMessageBoxes();
+  }
+  void TearDown() override {
+    if (hIni) PrfCloseProfile(hIni);
+    hIni = 0;
+  }
+
+  stdfs::path C(const std::string& relative) const {
+    return stdfs::path(drives.HostDir('C')) / relative;
+  }
+
+  os2p::fs::ScopedTestDrives drives;
+};
+
+TEST_F(DosForm, ListingRunsTheDosArchiverThroughVornixAndReadsItsCapture) {
+  CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\BACKUP.ZIP";
+  ASSERT_EQ(ListArchive(szArchive), 0u);
+  EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+
+  // The archiver got the parameter string "%s -vb %s %s" without its first
+  // word (the archiver) and its last (the capture file, Vornix's).
+  EXPECT_EQ(ReadAll(C("DOSARC.TXT")), "-vb C:\\ARC\\BACKUP.zip ");
+  EXPECT_NE(ReadAll(C("FV.CAP")).find("------  ------"), std::string::npos);
+
+  ASSERT_NE(BuildFileList(szArchive), 0u);
+  EXPECT_EQ(Lines(ReadAll(C("fv.lst"))), (std::vector<std::string>{"README.TXT*", "SRC/MAIN.C*"}));
+}
+
+TEST_F(DosForm, WithoutDosboxTheSessionFailsAtOnceWithAMessage) {
+  setenv("OS2_DOSBOX", "/nonexistent/dosbox", 1);
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.ZIP";
+  const ULONG rc = ListArchive(szArchive);
+  unsetenv("OS2_DOSBOX");
+  EXPECT_NE(rc, 0u);
+  const auto boxes = os2p::win::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("DosStartSession failed", 0), 0u) << boxes[0].text;
+  EXPECT_FALSE(stdfs::exists(C("DOSARC.TXT")));
+}
+
+TEST_F(DosForm, WithoutVornixNothingStarts) {
+  std::snprintf(szDosSupport, CCHMAXPATH, "%s", "C:\\NOWHERE\\Vornix.exe");
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.ZIP";
+  EXPECT_EQ(ListArchive(szArchive), 1u);
+  const auto boxes = os2p::win::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Unable to locate C:\\NOWHERE\\Vornix.exe");
+  EXPECT_FALSE(stdfs::exists(C("DOSARC.TXT")));
+}
+
+}  // namespace
