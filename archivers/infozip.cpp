@@ -11,7 +11,6 @@ namespace {
 
 PCSZ const pszDefaultZipper = "ZIP.EXE";
 PCSZ const pszDefaultUnZipper = "UNZIP.EXE";
-PCSZ const pszEmptyArchive = "zipfile is empty";
 
 void Begin(ParmString& parms, LaunchForm form, PCSZ pszArchiver) {
   if (form == FORM_CMD) parms.Append("/C \"");
@@ -153,11 +152,7 @@ ULONG InfoZip_MakeExe(PSZ pszArchive) {
 ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
   LineReader reader(pCapture);
   ULONG cColumns = 0;
-  if (!FindRule(reader, "------  ------", cColumns, pszEmptyArchive)) {
-    // UNZIP prints no header at all for an archive without members, only
-    // its warning.
-    return std::strstr(reader.Text(), pszEmptyArchive) ? 1 : 0;
-  }
+  if (!FindRule(reader, "------  ------", cColumns)) return 0;
   while (reader.Next()) {
     PCSZ pszLine = reader.Text();
     if (reader.Length() >= 2 && pszLine[1] == '-') break;

@@ -27,13 +27,12 @@ BOOL LineReader::Next() {
   return fAny;
 }
 
-BOOL FindRule(LineReader& reader, PCSZ pszMarker, ULONG& cColumns, PCSZ pszStop) {
+BOOL FindRule(LineReader& reader, PCSZ pszMarker, ULONG& cColumns) {
   while (reader.Next()) {
     if (std::strstr(reader.Text(), pszMarker)) {
       cColumns = CountRuleColumns(reader.Text());
       return TRUE;
     }
-    if (pszStop && std::strstr(reader.Text(), pszStop)) return FALSE;
   }
   return FALSE;
 }

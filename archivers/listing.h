@@ -28,9 +28,8 @@ class LineReader {
 };
 
 // Reads up to and including the first line that holds the marker and
-// counts the columns of that rule line. FALSE at the end of the file, or at
-// a line that holds pszStop (when given), which is then the reader's line.
-BOOL FindRule(LineReader& reader, PCSZ pszMarker, ULONG& cColumns, PCSZ pszStop = nullptr);
+// counts the columns of that rule line. FALSE at the end of the file.
+BOOL FindRule(LineReader& reader, PCSZ pszMarker, ULONG& cColumns);
 
 // The number of runs of "-" in a rule line: one per column of the listing.
 ULONG CountRuleColumns(PCSZ pszRule);

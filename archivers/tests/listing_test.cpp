@@ -174,8 +174,9 @@ std::vector<std::string> Lines(const std::string& command) {
   return lines;
 }
 
+// Standard output only, as the command processor's redirection takes it.
 Parsed ParseUnzipOf(const std::string& archive) {
-  std::FILE* pPipe = popen(("unzip -v '" + archive + "' 2>&1").c_str(), "r");
+  std::FILE* pPipe = popen(("unzip -v '" + archive + "' 2>/dev/null").c_str(), "r");
   Parsed parsed = ParseStream(InfoZip_ReadListing, pPipe);
   pclose(pPipe);
   return parsed;
@@ -221,8 +222,10 @@ TEST(InfoZipListing, RealUnzipOutputOfArchivesMadeHere) {
   // Five files and the one directory, whatever order ZIP took them in.
   EXPECT_EQ(std::count(parsed.listFile.begin(), parsed.listFile.end(), '\n'), 6);
 
+  // UNZIP prints no header for an archive without members (its warning
+  // goes to standard error): no listing, and nothing written.
   Parsed empty = ParseUnzipOf((dir / "empty.zip").string());
-  EXPECT_EQ(empty.ulResult, 1u);
+  EXPECT_EQ(empty.ulResult, 0u);
   EXPECT_EQ(empty.listFile, "");
   fs::remove_all(dir);
 }
