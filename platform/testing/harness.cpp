@@ -205,7 +205,7 @@ class HarnessSession : public Session {
     return items;
   }
   std::vector<std::string> ListItems(HWND list) override {
-    return OnGui<std::vector<std::string>>([=, this] { return ListItemsNow(list); }).value_or({});
+    return OnGui<std::vector<std::string>>([=, this] { return ListItemsNow(list); }).value_or(std::vector<std::string>{});
   }
   std::vector<int> ListSelection(HWND list) override {
     return OnGui<std::vector<int>>([=, this] {
@@ -219,7 +219,7 @@ class HarnessSession : public Session {
         selected.push_back(at);
       }
       return selected;
-    }).value_or({});
+    }).value_or(std::vector<int>{});
   }
   HWND DialogNow(HWND dialog) { return dialog ? dialog : ActiveDialog(); }
   std::string DialogField(USHORT id, HWND dialog) override {

@@ -1,6 +1,7 @@
 // The demonstration program on a real X server (Xvfb): the screen is grabbed
 // and the picture must show what the program drew, where its window is.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
