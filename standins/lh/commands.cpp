@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <set>
+#include <unordered_map>
 
 #include "dosnames.h"
 #include "extractor.h"
@@ -264,25 +264,23 @@ int AddToArchive(const CommandLine& line) {
 
   // Members keep their places; a file of the same name replaces its member
   // there (with /m only when the file is newer), the others follow in order.
+  std::unordered_map<std::string, std::vector<size_t>> byName;
+  for (size_t e = 0; e < entries.size(); ++e) byName[FoldedName(entries[e].name)].push_back(e);
   std::vector<int> replacement(entries.size(), -1);
-  std::vector<bool> take(sources.size(), true);
+  std::vector<bool> appended(sources.size(), true), replaces(sources.size(), false);
   for (size_t s = 0; s < sources.size(); ++s) {
-    for (size_t e = 0; e < entries.size(); ++e) {
-      if (!SameMemberName(entries[e].name, sources[s].stored)) continue;
-      if (line.newerOnly && sources[s].st.st_mtime <= entries[e].mtime) {
-        take[s] = false;
-      } else {
-        replacement[e] = static_cast<int>(s);
-        take[s] = false;  // written in the member's place
-      }
+    auto found = byName.find(FoldedName(sources[s].stored));
+    if (found == byName.end()) continue;
+    appended[s] = false;
+    for (size_t e : found->second) {
+      if (line.newerOnly && sources[s].st.st_mtime <= entries[e].mtime) continue;
+      replacement[e] = static_cast<int>(s);
+      replaces[s] = true;
     }
   }
   std::vector<Source> stored;
-  for (size_t s = 0; s < sources.size(); ++s) {
-    bool replaces = false;
-    for (int r : replacement) replaces = replaces || r == static_cast<int>(s);
-    if (take[s] || replaces) stored.push_back(sources[s]);
-  }
+  for (size_t s = 0; s < sources.size(); ++s)
+    if (appended[s] || replaces[s]) stored.push_back(sources[s]);
   if (stored.empty()) {
     std::printf("Nothing to add: the archive's members are up to date.\n");
     return 0;
@@ -309,7 +307,7 @@ int AddToArchive(const CommandLine& line) {
       }
     }
     for (size_t s = 0; s < sources.size(); ++s)
-      if (take[s] && !addSource(w, sources[s], err)) return false;
+      if (appended[s] && !addSource(w, sources[s], err)) return false;
     return true;
   }, &error);
   if (!written) return Fail(error);

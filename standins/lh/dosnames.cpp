@@ -66,6 +66,12 @@ bool MemberMatches(const std::string& pattern, const std::string& member) {
 
 bool SameMemberName(const std::string& a, const std::string& b) { return SameFolded(a, b); }
 
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = Fold(c);
+  return folded;
+}
+
 std::string ResolvePath(const std::string& path) {
   if (path.empty() || Exists(path)) return path;
   std::vector<std::string> parts;

@@ -23,5 +23,7 @@ std::string ResolvePath(const std::string& path);
 
 // Whether two member names are the same name to DOS.
 bool SameMemberName(const std::string& a, const std::string& b);
+// The name with its letters in one case and backslashes as '/': equal for the same name.
+std::string FoldedName(const std::string& name);
 
 }  // namespace lh
