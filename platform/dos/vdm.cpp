@@ -328,7 +328,12 @@ int RunVdm(const VdmRequest& request, std::string& error) {
     error = "The DOS program " + plan.program + " could not be started (DOS error " +
             std::to_string(loadError) + ").";
   } else {
-    error = "DOSBox ended without running the DOS program " + plan.program + ".";
+    error = "DOSBox ended without running the DOS program " + plan.program;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+      error += " (DOSBox exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    else if (WIFSIGNALED(status))
+      error += " (DOSBox ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+    error += ".";
   }
   return -1;
 }
