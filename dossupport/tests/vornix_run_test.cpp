@@ -55,8 +55,10 @@ TEST_F(VornixRun, RedirectionStepsAndEachOfTheirFailures) {
     fake.createFails = c.createFails;
     fake.dupFails = c.dupFails;
     fake.forceFails = c.forceFails;
+    fake.handle1Redirected = false;
     Run("pkzip -vb C:\\A.zip c:\\fv.cap");
     EXPECT_EQ(fake.calls, c.calls) << c.what;
+    EXPECT_FALSE(fake.handle1Redirected) << c.what << ": handle 1 is the screen again";
   }
 }
 
