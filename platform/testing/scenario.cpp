@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "program_registry.h"
 #include "os2.h"
 #include "scenario_parse.h"
 
@@ -312,6 +313,12 @@ ScenarioResult RunScenario(const std::string& text, const std::string& name,
   if (!started) {
     out << name << ": no \"start\" line\n";
     return {2, "no start"};
+  }
+
+  if (!FindRegisteredProgram(options.program)) {
+    std::string what = "no program \"" + options.program + "\" is linked into this runner";
+    out << name << ": " << what << "\n";
+    return {2, what};
   }
 
   ScenarioResult result;
