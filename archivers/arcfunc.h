@@ -8,6 +8,7 @@
 #pragma once
 
 #include "launch.h"
+#include "literal.h"
 #include "os2.h"
 
 typedef USHORT ArchiveKind;

@@ -12,17 +12,6 @@ namespace {
 PCSZ const pszDefaultZipper = "ZIP.EXE";
 PCSZ const pszDefaultUnZipper = "UNZIP.EXE";
 
-void Begin(ParmString& parms, LaunchForm form, PCSZ pszArchiver) {
-  if (form == FORM_CMD) parms.Append("/C \"");
-  parms.AppendArchiver(form, pszArchiver);
-}
-
-void End(ParmString& parms, LaunchForm form) {
-  parms.Append(form == FORM_CMD ? " > " : " ");
-  parms.Append(CAPTURE_FILE);
-  if (form == FORM_CMD) parms.Append("\"");
-}
-
 // A member line of "unzip -v" starts with the member's length; warnings and
 // empty lines that UNZIP prints among them do not.
 BOOL IsMemberLine(PCSZ pszLine) {
@@ -48,16 +37,16 @@ PCSZ EscapeFileChar(CHAR ch, BOOL fFirst) {
 }  // namespace
 
 void InfoZip_ListParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" -v ");
   parms.AppendName(pszArchive);
-  End(parms, form);
+  EndCommand(parms, form, " ", " > ");
 }
 
 void InfoZip_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                       PCSZ pszFiles, ULONG ulAddMode, ULONG ulCompression, BOOL fCollect,
                       BOOL fStorePaths, BOOL fMoveFiles) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" ");
   if (ulAddMode == 1) parms.Append("-f ");
   if (ulAddMode == 2) parms.Append("-u ");
@@ -68,22 +57,22 @@ void InfoZip_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ
   parms.AppendName(pszArchive);
   parms.Append(" ");
   parms.Append(pszFiles);
-  End(parms, form);
+  EndCommand(parms, form, " ", " > ");
 }
 
 void InfoZip_DeleteParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                          PCSZ pszFiles) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" -d ");
   parms.AppendName(pszArchive);
   parms.Append(" ");
   parms.Append(pszFiles);
-  End(parms, form);
+  EndCommand(parms, form, " ", " > ");
 }
 
 void InfoZip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                           PCSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly, BOOL fRestoreDirs) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" -o ");
   if (fNewerOnly) parms.Append("-f ");
   if (!fRestoreDirs) parms.Append("-j ");
@@ -92,7 +81,7 @@ void InfoZip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, 
   parms.Append(pszFiles);
   parms.Append(" -d ");
   parms.AppendName(pszTarget);
-  End(parms, form);
+  EndCommand(parms, form, " ", " > ");
 }
 
 ULONG InfoZip_ListArchive(PSZ pszArchive) {

@@ -10,10 +10,8 @@
 #include "parmstr.h"
 #include "profile.h"
 
-#define CAPTURE_FILE "c:\\fv.cap"
 #define LIST_FILE "c:\\fv.lst"
 #define CMD_PROGRAM "CMD.EXE"
-
 
 // The configured archiver of an operation and the form it is started in: a
 // DOS archiver runs through the DOS support program, any other through the
@@ -51,7 +49,3 @@ void ReleaseFileList(PSZ pszFiles);
 // opened, else the reader's result.
 typedef ULONG (*PFNREADLISTING)(std::FILE* pCapture, std::FILE* pList);
 ULONG ConvertListing(PFNREADLISTING pfnRead);
-
-// How a name is going to be used by the archiver: as the name of a member
-// of the archive (matched against the members) or as a file to add.
-enum LiteralUse { NAME_MEMBER = 0, NAME_FILE = 1 };

@@ -11,33 +11,19 @@ namespace {
 PCSZ const pszDefaultLh = "LH.EXE";
 PCSZ const pszRule = "  --------";
 
-void Begin(ParmString& parms, LaunchForm form, PCSZ pszArchiver) {
-  if (form == FORM_CMD) parms.Append("/C \"");
-  parms.AppendArchiver(form, pszArchiver);
-}
-
-void End(ParmString& parms, LaunchForm form, PCSZ pszDosSeparator, PCSZ pszCmdSeparator) {
-  parms.Append(form == FORM_CMD ? pszCmdSeparator : pszDosSeparator);
-  parms.Append(CAPTURE_FILE);
-  if (form == FORM_CMD) parms.Append("\"");
-}
-
 }  // namespace
 
 void Lh_ListParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" L ");
   parms.AppendName(pszArchive);
-  if (form == FORM_CMD)
-    End(parms, form, nullptr, "  /sio > ");
-  else
-    End(parms, form, " /sio ", nullptr);
+  EndCommand(parms, form, " /sio ", "  /sio > ");
 }
 
 void Lh_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                  PCSZ pszFiles, ULONG ulAddMode, BOOL fCollect, BOOL fStorePaths,
                  BOOL fMoveFiles) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" ");
   parms.Append(fMoveFiles ? "M " : "A ");
   parms.AppendName(pszArchive);
@@ -49,22 +35,22 @@ void Lh_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszA
   if (ulAddMode == 2) parms.Append("/m ");
   if (fCollect || fStorePaths) parms.Append("/s ");
   parms.Append("/i /o ");
-  End(parms, form, "", "> ");
+  EndCommand(parms, form, "", "> ");
 }
 
 void Lh_DeleteParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                     PCSZ pszFiles) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" D ");
   parms.AppendName(pszArchive);
   parms.Append(" ");
   parms.Append(pszFiles);
-  End(parms, form, " ", " > ");
+  EndCommand(parms, form, " ", " > ");
 }
 
 void Lh_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                      PCSZ pszFiles, PCSZ pszTarget, BOOL fRestoreDirs) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" X ");
   parms.AppendName(pszArchive);
   parms.Append(" ");
@@ -73,7 +59,7 @@ void Lh_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ 
   parms.Append(pszFiles);
   if (fRestoreDirs) parms.Append(" /s");
   parms.Append(" /i /o ");
-  End(parms, form, "", " > ");
+  EndCommand(parms, form, "", " > ");
 }
 
 void Lh_MakeExeParms(ParmString& parms, PCSZ pszSelfExtractor, PCSZ pszArchive) {

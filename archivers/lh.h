@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "launch.h"
+#include "literal.h"
 #include "os2.h"
 #include "parmstr.h"
 

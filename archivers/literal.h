@@ -4,6 +4,10 @@
 
 #include "os2.h"
 
+// How a name is going to be used by the archiver: as the name of a member
+// of the archive (matched against the members) or as a file to add.
+enum LiteralUse { NAME_MEMBER = 0, NAME_FILE = 1 };
+
 // The text written instead of a character that the archiver would read as
 // part of a pattern or an option, or nullptr to write the character itself.
 // fFirst is set for the first character of the name.

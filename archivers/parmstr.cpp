@@ -33,8 +33,6 @@ void ParmString::AppendName(PCSZ pszName) {
   Append("\"");
 }
 
-void ParmString::AppendArchiver(LaunchForm form, PCSZ pszArchiver) { AppendName(pszArchiver); }
-
 BOOL ParmString::FitsForm(LaunchForm form) const {
   if (fOverflow) return FALSE;
   if (form != FORM_DOS) return TRUE;
@@ -59,4 +57,15 @@ BOOL ParmString::FitsForm(LaunchForm form) const {
     ++cWords;
   }
   return cchFirst <= CCHMAXDOSPART && cchLast <= CCHMAXDOSPART && cchMiddle <= CCHMAXDOSPART;
+}
+
+void BeginCommand(ParmString& parms, LaunchForm form, PCSZ pszArchiver) {
+  if (form == FORM_CMD) parms.Append("/C \"");
+  parms.AppendName(pszArchiver);
+}
+
+void EndCommand(ParmString& parms, LaunchForm form, PCSZ pszDosSeparator, PCSZ pszCmdSeparator) {
+  parms.Append(form == FORM_CMD ? pszCmdSeparator : pszDosSeparator);
+  parms.Append(CAPTURE_FILE);
+  if (form == FORM_CMD) parms.Append("\"");
 }

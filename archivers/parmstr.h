@@ -12,7 +12,7 @@
 
 enum LaunchForm { FORM_DOS = 0, FORM_CMD = 1 };
 
-// The longest argument text a child session takes on this system.
+// The longest argument text of a program on this system (32 KB less one).
 #define CCHMAXPARMS 32767
 // A DOS program receives at most 126 characters after its name, and the DOS
 // support program keeps at most 79 of each of its three parts (archiver,
@@ -28,8 +28,6 @@ class ParmString {
   void Append(PCSZ pszPiece);
   // A name that holds a blank (or a ">"), in double quotes.
   void AppendName(PCSZ pszName);
-  // The archiver program name, the first word of every string.
-  void AppendArchiver(LaunchForm form, PCSZ pszArchiver);
 
   PCSZ Text() const { return szText; }
   PSZ Buffer() { return szText; }
@@ -48,3 +46,13 @@ class ParmString {
 // Whether a name must be written in double quotes: it holds a blank, or a
 // ">" that the command processor must not take for a redirection.
 BOOL NeedsQuotes(PCSZ pszName);
+
+// The frame of every archiver's string: the command processor's "/C" and
+// opening quote, then the archiver ...
+void BeginCommand(ParmString& parms, LaunchForm form, PCSZ pszArchiver);
+// ... and at the end the capture file: after the command processor's
+// redirection and with its closing quote, or as the DOS support program's
+// last word. The separator before it is given for each form.
+void EndCommand(ParmString& parms, LaunchForm form, PCSZ pszDosSeparator, PCSZ pszCmdSeparator);
+
+#define CAPTURE_FILE "c:\\fv.cap"

@@ -10,32 +10,19 @@ namespace {
 PCSZ const pszDefaultZipper = "PKZIP.EXE";
 PCSZ const pszDefaultUnZipper = "PKUNZIP.EXE";
 
-void Begin(ParmString& parms, LaunchForm form, PCSZ pszArchiver) {
-  if (form == FORM_CMD) parms.Append("/C \"");
-  parms.AppendArchiver(form, pszArchiver);
-}
-
-// The capture file ends every string: the command processor redirects into
-// it, the DOS support program takes it as its last word.
-void End(ParmString& parms, LaunchForm form) {
-  parms.Append(form == FORM_CMD ? " > " : " ");
-  parms.Append(CAPTURE_FILE);
-  if (form == FORM_CMD) parms.Append("\"");
-}
-
 }  // namespace
 
 void Pkzip_ListParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" -vb ");
   parms.AppendName(pszArchive);
-  End(parms, form);
+  EndCommand(parms, form, " ", " > ");
 }
 
 void Pkzip_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                     PCSZ pszFiles, ULONG ulAddMode, ULONG ulCompression, BOOL fCollect,
                     BOOL fStorePaths, BOOL fMoveFiles) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" ");
   if (ulAddMode == 1) parms.Append("-f ");
   if (ulAddMode == 2) parms.Append("-u ");
@@ -46,22 +33,22 @@ void Pkzip_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ p
   parms.AppendName(pszArchive);
   parms.Append(" ");
   parms.Append(pszFiles);
-  End(parms, form);
+  EndCommand(parms, form, " ", " > ");
 }
 
 void Pkzip_DeleteParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                        PCSZ pszFiles) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" -d ");
   parms.AppendName(pszArchive);
   parms.Append(" ");
   parms.Append(pszFiles);
-  End(parms, form);
+  EndCommand(parms, form, " ", " > ");
 }
 
 void Pkzip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive,
                         PCSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly, BOOL fRestoreDirs) {
-  Begin(parms, form, pszArchiver);
+  BeginCommand(parms, form, pszArchiver);
   parms.Append(" -o ");
   if (fNewerOnly) parms.Append("-n ");
   if (fRestoreDirs) parms.Append("-d ");
@@ -70,7 +57,7 @@ void Pkzip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PC
   parms.AppendName(pszTarget);
   parms.Append(" ");
   parms.Append(pszFiles);
-  End(parms, form);
+  EndCommand(parms, form, " ", " > ");
 }
 
 void Pkzip_MakeExeParms(ParmString& parms, PCSZ pszArchive) {
