@@ -45,7 +45,8 @@ void ClearRecordedDrags();
 HWND DeliverDrop(PDRAGINFO pdinfo, HWND hwnd, LONG x, LONG y);
 
 // Installs the handler that turns Qt drags over windows into DM_* messages.
-// Done once, automatically, when the direct manipulation calls are linked.
+// Done automatically whenever the application object is created, in any
+// program that links the direct manipulation calls.
 void InstallDropHandler();
 
 }  // namespace os2p::drg

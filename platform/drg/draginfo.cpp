@@ -149,6 +149,7 @@ ULONG APIENTRY DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer) {
 }
 
 namespace {
-// Drops reach the program as soon as it links the direct manipulation calls.
-const bool g_dropHandlerInstalled = (os2p::drg::InstallDropHandler(), true);
+// A program that uses any Drg call gets the drop handler too (its startup
+// registration lives beside it).
+[[maybe_unused]] void (*const g_keepDropHandler)() = &os2p::drg::InstallDropHandler;
 }  // namespace

@@ -11,6 +11,7 @@
 // A drag of ours that comes back over our own windows is handed to them
 // with the program's own block, so the target sees the real source window.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -257,12 +258,15 @@ HWND DeliverDrop(PDRAGINFO pdinfo, HWND hwnd, LONG x, LONG y) {
   return take ? hwnd : NULLHANDLE;
 }
 
-void InstallDropHandler() {
-  static std::once_flag once;
-  std::call_once(once, [] { os2p::qt::SetDragHandler(OnDrag); });
-}
+void InstallDropHandler() { os2p::qt::SetDragHandler(OnDrag); }
 
 }  // namespace os2p::drg
+
+// Installed whenever the application object is made, when the rest of the
+// personality is certainly up (not at static initialisation, whose order
+// between libraries is not defined).
+static void InstallDropHandlerAtStartup() { os2p::drg::InstallDropHandler(); }
+Q_COREAPP_STARTUP_FUNCTION(InstallDropHandlerAtStartup)
 
 using namespace os2p::drg;
 

@@ -147,11 +147,9 @@ HWND APIENTRY WinCreateHelpInstance(HAB hab, PHELPINIT phinit) {
   instance->windowTitle = phinit->pszHelpWindowTitle ? phinit->pszHelpWindowTitle : "";
   ReadHelpTable(*phinit, *instance);
 
-  static bool registered = false;
-  if (!registered) {
-    registered = WinRegisterClass(hab, kInstanceClass, HelpInstanceProc, 0, 0);
-    os2p::win::SetDefaultHelpHandler(ShowExtendedHelp);
-  }
+  // Registered on every creation: a new anchor block may not know the class.
+  WinRegisterClass(hab, kInstanceClass, HelpInstanceProc, 0, 0);
+  os2p::win::SetDefaultHelpHandler(ShowExtendedHelp);
   HWND hwnd = WinCreateWindow(HWND_OBJECT, kInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE,
                               HWND_BOTTOM, 0, nullptr, nullptr);
   if (!hwnd) {
