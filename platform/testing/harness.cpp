@@ -65,11 +65,14 @@ class HarnessSession : public Session {
   template <typename R>
   std::optional<R> OnGui(std::function<R()> fn) {
     if (os2p::win::IsGuiThread()) return fn();
-    if (ended_ && *ended_) return std::nullopt;
+    // Once the program has ended nothing pumps its queue; what is left of
+    // its windows is read directly.
+    if (Ended()) return fn();
     struct Call {
       std::mutex lock;
       std::condition_variable done;
       bool cancelled = false;
+      bool started = false;
       std::optional<R> result;
       std::function<R()> fn;
     };
@@ -78,6 +81,7 @@ class HarnessSession : public Session {
     os2p::win::PostToGuiThread([call] {
       std::unique_lock<std::mutex> hold(call->lock);
       if (call->cancelled) return;
+      call->started = true;
       hold.unlock();
       R value = call->fn();
       hold.lock();
@@ -85,10 +89,26 @@ class HarnessSession : public Session {
       call->done.notify_all();
     });
     std::unique_lock<std::mutex> hold(call->lock);
-    if (!call->done.wait_for(hold, deadline_, [&] { return call->result.has_value(); }))
-      call->cancelled = true;
+    auto until = Clock::now() + deadline_;
+    while (!call->result) {
+      if (call->started) {
+        call->done.wait(hold, [&] { return call->result.has_value(); });
+        break;
+      }
+      if (Clock::now() >= until) {
+        call->cancelled = true;
+        break;
+      }
+      if (Ended()) {
+        call->cancelled = true;
+        hold.unlock();
+        return call->fn();
+      }
+      call->done.wait_for(hold, 20ms);
+    }
     return call->result;
   }
+  bool Ended() const { return ended_ && *ended_; }
   // Reads and quick changes: done when the GUI thread has done them.
   Check Act(const std::string& what, std::function<bool()> fn) {
     auto done = OnGui<bool>(std::move(fn));
@@ -99,7 +119,7 @@ class HarnessSession : public Session {
   // input is handed to the GUI thread and the script goes on at once; it
   // waits for what the input should bring about.
   Check Input(const std::string& what, std::function<void()> fn) {
-    if (ended_ && *ended_) return {false, what + ": the program has ended"};
+    if (Ended()) return {false, what + ": the program has ended"};
     os2p::win::PostToGuiThread(std::move(fn));
     return {true, what};
   }
@@ -115,9 +135,11 @@ class HarnessSession : public Session {
   HWND MainFrame() override {
     if (mainFrame_ && Info(mainFrame_).hwnd) return mainFrame_;
     mainFrame_ = 0;
+    auto modal = os2p::win::RunningDialogs();
     for (HWND hwnd : os2p::win::ChildWindows(HWND_DESKTOP)) {
       auto info = Info(hwnd);
-      if (info.isFrame && !info.isDialog && info.visible) mainFrame_ = hwnd;
+      bool inLoop = std::find(modal.begin(), modal.end(), hwnd) != modal.end();
+      if (info.isFrame && !info.isDialog && info.visible && !inLoop) mainFrame_ = hwnd;
     }
     // Children come top first: the main frame is the oldest, the last one.
     return mainFrame_;
