@@ -1,0 +1,95 @@
+#include "fixtures.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace kestro_test {
+namespace {
+
+std::string TempDir(const char* stem) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+int Run(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string dir = TempDir("kestro-zip");
+  std::vector<std::string> args{"zip", "-q", "-X", "archive.zip"};
+  for (const auto& [name, content] : members) {
+    WriteBytes(fs::path(dir) / "files" / name, content);
+    args.push_back(name);
+  }
+  int rc = Run(args, dir + "/files");
+  if (rc == 0) fs::rename(dir + "/files/archive.zip", dir + "/archive.zip");
+  std::ifstream in(dir + "/archive.zip", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  fs::remove_all(dir);
+  if (rc != 0) throw std::runtime_error("zip failed");
+  return bytes.str();
+}
+
+std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::string text = "; OS/2 private profile\n[Kestro]\n";
+  for (const auto& [key, value] : keys) text += key + "=" + value + "\n";
+  return text + ";end\n";
+}
+
+ProgramDir::ProgramDir(const std::vector<std::string>& leaveOut,
+                       const std::vector<std::pair<std::string, std::string>>& scripts)
+    : path_(TempDir("kestro-bin")) {
+  for (const auto& entry : fs::directory_iterator(OS2_BIN_DIR)) {
+    std::string name = entry.path().filename().string();
+    if (std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end()) continue;
+    fs::create_symlink(entry.path(), fs::path(path_) / name);
+  }
+  for (const auto& [name, text] : scripts) {
+    fs::path script = fs::path(path_) / name;
+    WriteBytes(script, text);
+    chmod(script.c_str(), 0755);
+  }
+}
+
+ProgramDir::~ProgramDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+}  // namespace kestro_test

@@ -1,0 +1,31 @@
+// Archives, profiles and program directories for the main window's tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestro_test {
+
+// A ZIP made by the real zip program from (name, content) pairs, in that
+// order; names may hold directories ("src/Main.c"). Returns its bytes.
+std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members);
+
+// The text of a settings profile with these keys under "Kestro".
+std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys);
+
+// A program directory of our own: links to everything in the build's bin
+// directory but the names left out, plus executable scripts (name, text).
+// Removed with the object.
+class ProgramDir {
+ public:
+  ProgramDir(const std::vector<std::string>& leaveOut,
+             const std::vector<std::pair<std::string, std::string>>& scripts);
+  ~ProgramDir();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kestro_test

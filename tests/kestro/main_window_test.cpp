@@ -1,0 +1,264 @@
+// Cratewise's main window, run in-process by the harness with real
+// archivers: start-up, the listing named on the command line, the toolbar,
+// the layout, the menu help lines, help, and shutdown while an archiver runs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "harness.h"
+#include "os2.h"
+
+using namespace os2p::testing;
+using kestro_test::MakeZip;
+using kestro_test::ProfileText;
+using kestro_test::ProgramDir;
+
+namespace {
+
+#define IDM_OPEN 102
+#define IDM_EXIT 104
+#define IDM_HELPINTRO 401
+#define IDM_ADD 201
+
+const std::vector<std::pair<std::string, std::string>> kMembers = {
+    {"ReadMe.TXT", "read me\n"},
+    {"src/Main.c", "int main(void) { return 0; }\n"},
+    {"docs/a b.txt", "a name with a blank\n"},
+};
+
+void ExpectRan(const RunResult& r) {
+  EXPECT_TRUE(r.scriptOk) << r.failure;
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+// Runs fn on the program's thread (through a wait that is true at once).
+template <typename Fn>
+void OnProgramThread(Session& s, Fn fn) {
+  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
+}
+
+bool HasBox(Session& s, const std::string& text) {
+  for (const Box& box : s.Boxes()) {
+    if (box.text.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(MainWindow, StartsWithNoArchive) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    s.Require(s.WaitForTitle("Cratewise"));
+    EXPECT_TRUE(s.ListItems().empty());
+  });
+  ExpectRan(r);
+}
+
+struct FamilyCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> profile;
+};
+
+class ListsCommandLineArchive : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(ListsCommandLineArchive, InFileOrderWithTheirCase) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\BACKUP.ZIP"};
+  start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
+  if (!GetParam().profile.empty()) start.files["P:\\Kestro.ini"] = ProfileText(GetParam().profile);
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForTitle("Cratewise [c:\\arc\\backup.zip]"));
+    s.Require(s.WaitForList({"ReadMe.TXT", "src/Main.c", "docs/a b.txt"}));
+    s.Require(s.WaitForStatus("Ready"));
+    // Both work files are gone once the list is loaded.
+    EXPECT_FALSE(s.FileExists("C:\\fv.lst"));
+    EXPECT_FALSE(s.FileExists("C:\\fv.cap"));
+  });
+  ExpectRan(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ListsCommandLineArchive,
+                         ::testing::Values(FamilyCase{"PkzipStandIn", {}},
+                                           FamilyCase{"InfoZip", {{"InfoZIP", "1"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainWindow, UnknownArchiveTypeLeavesTheListAlone) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\NOTES.TXT"};
+  start.files["C:\\ARC\\NOTES.TXT"] = "not an archive\n";
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForBox("Unknown archive type."));
+    EXPECT_TRUE(s.ListItems().empty());
+    EXPECT_EQ(s.StatusText(), "");
+    EXPECT_EQ(s.Title(), "Cratewise [c:\\arc\\notes.txt]");
+  });
+  ExpectRan(r);
+}
+
+TEST(MainWindow, RefusesAnArchivePathTooLongForItsBuffer) {
+  StartOptions start;
+  start.args = {"C:\\" + std::string(300, 'a') + ".zip"};
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForBox("longer than 255 characters"));
+    s.Require(s.WaitForStatus("Ready"));
+    EXPECT_EQ(s.Title(), "Cratewise");
+  });
+  ExpectRan(r);
+}
+
+TEST(Toolbar, SendsItsCommandOnceOnReleaseOverTheButton) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    HWND toolbar = s.FindWindow(0, "ToolbarClass");
+    ASSERT_NE(toolbar, 0u);
+    // Pressed on the help button, moved off it and released elsewhere: no command.
+    WinPostMsg(toolbar, WM_BUTTON1DOWN, MPFROM2SHORT(16, 16), 0);
+    WinPostMsg(toolbar, WM_MOUSEMOVE, MPFROM2SHORT(300, 16), 0);
+    WinPostMsg(toolbar, WM_BUTTON1UP, MPFROM2SHORT(300, 16), 0);
+    // Pressed and released on it: one command. Messages arrive in order, so
+    // once this one has shown its panel the first gesture has been handled.
+    WinPostMsg(toolbar, WM_BUTTON1DOWN, MPFROM2SHORT(16, 16), 0);
+    WinPostMsg(toolbar, WM_BUTTON1UP, MPFROM2SHORT(16, 16), 0);
+    s.Require(s.WaitForHelp(1));
+    EXPECT_EQ(s.HelpPanels(), std::vector<int>{1});
+  });
+  ExpectRan(r);
+}
+
+TEST(MainWindow, ListAndStatusPaneFollowTheWindowSize) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    HWND frame = s.MainFrame(), client = s.MainClient();
+    HWND list = s.FindWindow(client, "#7", 3);
+    HWND statusbar = s.FindWindow(client, "StatusbarClass");
+    ASSERT_NE(list, 0u);
+    ASSERT_NE(statusbar, 0u);
+    for (LONG cx : {640, 400}) {
+      OnProgramThread(s, [&] { WinSetWindowPos(frame, 0, 0, 0, cx, 300, SWP_SIZE); });
+      RECTL rcl{};
+      SWP swp{};
+      s.Require(s.WaitUntil(
+          [&] {
+            WinQueryWindowRect(client, &rcl);
+            WinQueryWindowPos(list, &swp);
+            return swp.cx == rcl.xRight - 1;
+          },
+          "the list one pixel narrower than the client"));
+      EXPECT_EQ(swp.x, 0);
+      EXPECT_EQ(swp.y, 26);
+      EXPECT_EQ(swp.cy, rcl.yTop - 58);
+      // The status pane ends at the client's width less the first pane's margin.
+      HWND pane = s.FindWindow(statusbar, "#5");
+      ASSERT_NE(pane, 0u);
+      s.Require(s.WaitUntil(
+          [&] {
+            WinInvalidateRect(statusbar, nullptr, FALSE);
+            WinQueryWindowPos(pane, &swp);
+            return swp.x == 5 && swp.cx == (rcl.xRight - 2) - 2 - 6;
+          },
+          "the status pane following the client's width"));
+    }
+  });
+  ExpectRan(r);
+}
+
+TEST(MainWindow, MenuHelpLinesInTheStatusBar) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    HWND client = s.MainClient();
+    struct {
+      USHORT item;
+      const char* line;
+    } cases[] = {
+        {201, "Add files to an archive"}, {104, "Exit Cratewise"}, {403, "Product information"},
+        {999, ""}, {0, ""},
+    };
+    for (const auto& c : cases) {
+      MRESULT mr = 0;
+      OnProgramThread(s, [&] { mr = WinSendMsg(client, WM_MENUSELECT, MPFROM2SHORT(c.item, 0), 0); });
+      EXPECT_EQ(LONGFROMMR(mr), 1u);
+      s.Require(s.WaitForStatus(c.line));
+    }
+  });
+  ExpectRan(r);
+}
+
+TEST(Help, IntroductionFromF1TheMenuAndTheToolbar) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    s.Require(s.Key("F1", s.MainClient()));
+    s.Require(s.WaitUntil([&] { return s.HelpPanels().size() == 1; }, "help from F1"));
+    s.Require(s.Command(IDM_HELPINTRO));
+    s.Require(s.WaitUntil([&] { return s.HelpPanels().size() == 2; }, "help from the menu"));
+    s.Require(s.PressToolbar(5));
+    s.Require(s.WaitUntil([&] { return s.HelpPanels().size() == 3; }, "help from the toolbar"));
+    EXPECT_EQ(s.HelpPanels(), (std::vector<int>{1, 1, 1}));
+  });
+  ExpectRan(r);
+}
+
+TEST(Help, MissingLibraryIsReportedAndHelpIsUnavailable) {
+  ProgramDir dir({"Kestro.hlp"}, {});
+  StartOptions start;
+  start.installDir = dir.Path();
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForBox("Unable to initialize Help!"));
+    s.Require(s.WaitForStatus("Ready"));
+    s.Require(s.Command(IDM_HELPINTRO));
+    s.Require(s.WaitForBox("Help not available."));
+    EXPECT_TRUE(s.HelpPanels().empty());
+  });
+  ExpectRan(r);
+}
+
+TEST(Help, MissingDosSupportProgramIsReportedOnce) {
+  ProgramDir dir({"Vornix.exe"}, {});
+  StartOptions start;
+  start.installDir = dir.Path();
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    int seen = 0;
+    for (const Box& box : s.Boxes()) seen += box.text == "The DOS support program could not be found.";
+    EXPECT_EQ(seen, 1);
+  });
+  ExpectRan(r);
+}
+
+// An archiver that lists nothing and holds on until the test lets it go:
+// it marks itself running, then waits for a release file beside the archive.
+const char kHoldingArchiver[] =
+    "#!/bin/sh\n"
+    "for archive; do :; done\n"
+    ": > \"$archive.running\"\n"
+    "while [ ! -e \"$archive.release\" ]; do sleep 0.02; done\n"
+    "echo released\n";
+
+TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
+  ProgramDir dir({}, {{"holder", kHoldingArchiver}});
+  StartOptions start;
+  start.installDir = dir.Path();
+  start.files["P:\\Kestro.ini"] = ProfileText({{"Zipper", "P:\\holder"}});
+  start.files["C:\\ARC\\SLOW.ZIP"] = MakeZip(kMembers);
+  start.args = {"C:\\ARC\\SLOW.ZIP"};
+  bool sawClosingWithWindow = false;
+  RunResult r = RunProgram(start, [&](Session& s) {
+    std::string archive = s.HostPath("C:\\ARC\\SLOW.ZIP");
+    s.Require(s.WaitUntil([&] { return std::ifstream(archive + ".running").good(); },
+                          "the archiver running"));
+    s.Require(s.Command(IDM_EXIT));
+    s.Require(s.WaitForStatus("Closing"));
+    sawClosingWithWindow = s.MainFrame() != 0 && !s.Title().empty();
+    std::ofstream(archive + ".release") << "go\n";
+  });
+  EXPECT_TRUE(sawClosingWithWindow);
+  ExpectRan(r);
+}
+
+}  // namespace
