@@ -105,6 +105,7 @@ BOOL APIENTRY WinQueryMsgPos(HAB hab, PPOINTL pptl);
 #define WM_INITMENU 0x0033
 #define WM_MENUSELECT 0x0034
 #define WM_MENUEND 0x0035
+#define WM_CONTROLPOINTER 0x0038
 #define WM_QUERYDLGCODE 0x003A
 #define WM_INITDLG 0x003B
 #define WM_MATCHMNEMONIC 0x003D
@@ -262,6 +263,40 @@ typedef struct _PRESPARAMS {
   ULONG cb;  // bytes of aparam that follow
   PARAM aparam[1];
 } PRESPARAMS, *PPRESPARAMS;
+
+// mp2 of WM_CREATE; mp1 is pCtlData.
+typedef struct _CREATESTRUCT {
+  PVOID pPresParams;
+  PVOID pCtlData;
+  ULONG id;
+  HWND hwndInsertBehind;
+  HWND hwndOwner;
+  LONG cy;
+  LONG cx;
+  LONG y;
+  LONG x;
+  ULONG flStyle;
+  PCSZ pszText;
+  PCSZ pszClass;
+  HWND hwndParent;
+} CREATESTRUCT, *PCREATESTRUCT;
+
+// mp1 of WM_SETWINDOWPARAMS / WM_QUERYWINDOWPARAMS.
+#define WPM_TEXT 0x0001
+#define WPM_CTLDATA 0x0002
+#define WPM_PRESPARAMS 0x0004
+#define WPM_CCHTEXT 0x0008
+#define WPM_CBCTLDATA 0x0010
+#define WPM_CBPRESPARAMS 0x0020
+typedef struct _WNDPARAMS {
+  ULONG fsStatus;
+  ULONG cchText;
+  PSZ pszText;
+  ULONG cbPresParams;
+  PVOID pPresParams;
+  ULONG cbCtlData;
+  PVOID pCtlData;
+} WNDPARAMS, *PWNDPARAMS;
 
 HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle,
                               LONG x, LONG y, LONG cx, LONG cy, HWND hwndOwner,
@@ -603,6 +638,9 @@ typedef struct _MENUITEM {
 
 // WM_MENUSELECT: mp1 = MPFROM2SHORT(item id, fPostCommand), mp2 = the menu;
 // a TRUE reply to a WM_MENUSELECT with fPostCommand set posts the WM_COMMAND.
+#define MS_ACTIONBAR 0x00000001L
+#define MS_TITLEBUTTON 0x00000002L
+#define MS_VERTICALFLIP 0x00000004L
 HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);
 
 // ---------------------------------------------------------------------------

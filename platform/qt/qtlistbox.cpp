@@ -1,0 +1,340 @@
+// The list box: a QListView over a model of uniform rows, so a listing of
+// any length goes in and paints fast. Items appended one at a time are
+// gathered and handed to the view in one batch before anything looks at it.
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+#include "qtcontrols.h"
+#include "qtinternal.h"
+#include "wininternal.h"
+
+namespace os2p::qt {
+using namespace os2p::win;
+
+namespace {
+
+class ListModel : public QAbstractListModel {
+ public:
+  std::vector<std::string> items;
+  std::vector<ULONG> handles;
+  int committed = 0;
+  bool flushQueued = false;
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : committed; }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= committed) return QVariant();
+    const std::string& s = items[size_t(index.row())];
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+  }
+
+  void Flush() {
+    flushQueued = false;
+    int total = int(items.size());
+    if (total <= committed) return;
+    beginInsertRows(QModelIndex(), committed, total - 1);
+    committed = total;
+    endInsertRows();
+  }
+
+  void Append(std::string text) {
+    items.push_back(std::move(text));
+    handles.push_back(0);
+    if (!flushQueued) {
+      flushQueued = true;
+      QTimer::singleShot(0, this, [this] { Flush(); });
+    }
+  }
+
+  void InsertAt(int index, std::string text) {
+    Flush();
+    index = std::clamp(index, 0, committed);
+    beginInsertRows(QModelIndex(), index, index);
+    items.insert(items.begin() + index, std::move(text));
+    handles.insert(handles.begin() + index, 0);
+    ++committed;
+    endInsertRows();
+  }
+
+  void Remove(int index) {
+    Flush();
+    beginRemoveRows(QModelIndex(), index, index);
+    items.erase(items.begin() + index);
+    handles.erase(handles.begin() + index);
+    --committed;
+    endRemoveRows();
+  }
+
+  void Clear() {
+    beginResetModel();
+    items.clear();
+    handles.clear();
+    committed = 0;
+    endResetModel();
+  }
+
+  void Changed(int index) { emit dataChanged(this->index(index), this->index(index)); }
+
+  void InsertBatch(int at, std::vector<std::string> batch) {
+    Flush();
+    if (batch.empty()) return;
+    beginInsertRows(QModelIndex(), at, at + int(batch.size()) - 1);
+    handles.insert(handles.begin() + at, batch.size(), 0);
+    items.insert(items.begin() + at, std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    committed = int(items.size());
+    endInsertRows();
+  }
+};
+
+struct ListState {
+  ListModel* model = nullptr;
+  QListView* view = nullptr;
+  std::vector<int> selected;  // sorted, valid while !selectionDirty
+  bool selectionDirty = true;
+};
+
+std::shared_ptr<ListState> State(HWND hwnd) { return ControlState<ListState>(hwnd); }
+
+// LIT_* values travel as 16-bit numbers in mp1 (MPFROMSHORT(LIT_FIRST)) or
+// as 32-bit ones (MPFROMLONG): both read as the same negative value.
+LONG IndexParam(MPARAM mp) {
+  ULONG v = LONGFROMMP(mp);
+  if (v >= 0xfffc && v <= 0xffff) return LONG(v) - 0x10000;
+  return LONG(v);
+}
+
+const std::vector<int>& Selected(ListState& s) {
+  if (s.selectionDirty) {
+    s.selected.clear();
+    for (const QModelIndex& i : s.view->selectionModel()->selectedIndexes()) s.selected.push_back(i.row());
+    std::sort(s.selected.begin(), s.selected.end());
+    s.selectionDirty = false;
+  }
+  return s.selected;
+}
+
+void Notify(HWND hwnd, USHORT code) {
+  HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+  if (!owner) owner = WinQueryWindow(hwnd, QW_PARENT);
+  WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), code), MPFROMHWND(hwnd));
+}
+
+bool ValidIndex(ListState& s, LONG i) { return i >= 0 && size_t(i) < s.model->items.size(); }
+
+MRESULT CopyText(const std::string& text, size_t max, char* buf) {
+  if (!buf || !max) return 0;
+  size_t n = std::min(text.size(), max - 1);
+  std::memcpy(buf, text.data(), n);
+  buf[n] = 0;
+  return MRFROMLONG(LONG(n));
+}
+
+}  // namespace
+
+QWidget* CreateListBoxWidget(HWND hwnd, ULONG style, QWidget* parent) {
+  auto* view = new QListView(parent);
+  auto* model = new ListModel;
+  model->setParent(view);
+  view->setModel(model);
+  view->setUniformItemSizes(true);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setSelectionMode((style & LS_MULTIPLESEL)   ? QAbstractItemView::MultiSelection
+                         : (style & LS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                    : QAbstractItemView::SingleSelection);
+  view->setHorizontalScrollBarPolicy((style & LS_HORZSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  auto state = std::make_shared<ListState>();
+  state->model = model;
+  state->view = view;
+  SetControlState(hwnd, state);
+  ListState* raw = state.get();
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [hwnd, raw] {
+    raw->selectionDirty = true;
+    HandlerScope scope;
+    Notify(hwnd, LN_SELECT);
+  });
+  QObject::connect(model, &QAbstractItemModel::modelReset, [raw] { raw->selectionDirty = true; });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, [raw] { raw->selectionDirty = true; });
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, [raw] { raw->selectionDirty = true; });
+  return view;
+}
+
+MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto st = State(hwnd);
+  if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  ListModel& m = *st->model;
+  switch (msg) {
+    case LM_INSERTITEM: {
+      LONG where = IndexParam(mp1);
+      std::string text = mp2 ? static_cast<const char*>(mp2) : "";
+      if (where == LIT_END) {
+        m.Append(std::move(text));
+        return MRFROMLONG(LONG(m.items.size() - 1));
+      }
+      if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
+        m.Flush();
+        auto it = where == LIT_SORTASCENDING
+                      ? std::upper_bound(m.items.begin(), m.items.end(), text)
+                      : std::upper_bound(m.items.begin(), m.items.end(), text, std::greater<>());
+        LONG at = LONG(it - m.items.begin());
+        m.InsertAt(at, std::move(text));
+        return MRFROMLONG(at);
+      }
+      if (where < 0) return MRFROMLONG(LIT_ERROR);
+      LONG at = std::min<LONG>(where, LONG(m.items.size()));
+      m.InsertAt(at, std::move(text));
+      return MRFROMLONG(at);
+    }
+    case LM_INSERTMULTITEMS: {
+      auto* info = static_cast<PLBOXINFO>(mp1);
+      auto* texts = static_cast<PSZ*>(mp2);
+      if (!info || (!texts && info->ulItemCount)) return 0;
+      m.Flush();
+      LONG at = info->lItemIndex == LIT_END ? LONG(m.items.size())
+                                            : std::clamp<LONG>(info->lItemIndex, 0, LONG(m.items.size()));
+      if (info->ulItemCount == 0) return 0;
+      std::vector<std::string> batch;
+      batch.reserve(info->ulItemCount);
+      for (ULONG i = 0; i < info->ulItemCount; ++i) batch.emplace_back(texts[i] ? texts[i] : "");
+      m.InsertBatch(at, std::move(batch));
+      return MRFROMLONG(LONG(info->ulItemCount));
+    }
+    case LM_DELETEALL:
+      m.Clear();
+      return MRFROMLONG(TRUE);
+    case LM_DELETEITEM: {
+      LONG i = IndexParam(mp1);
+      if (!ValidIndex(*st, i)) return MRFROMLONG(LONG(m.items.size()));
+      m.Remove(i);
+      return MRFROMLONG(LONG(m.items.size()));
+    }
+    case LM_QUERYITEMCOUNT:
+      return MRFROMLONG(LONG(m.items.size()));
+    case LM_SELECTITEM: {
+      m.Flush();
+      LONG i = IndexParam(mp1);
+      bool select = SHORT1FROMMP(mp2) != 0;
+      QItemSelectionModel* sel = st->view->selectionModel();
+      if (i == LIT_NONE) {
+        sel->clearSelection();
+        return MRFROMLONG(TRUE);
+      }
+      if (!ValidIndex(*st, i)) return MRFROMLONG(FALSE);
+      QModelIndex index = m.index(i);
+      if (select && st->view->selectionMode() == QAbstractItemView::SingleSelection) {
+        sel->select(index, QItemSelectionModel::ClearAndSelect);
+        sel->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+      } else {
+        sel->select(index, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+      }
+      return MRFROMLONG(TRUE);
+    }
+    case LM_QUERYSELECTION: {
+      m.Flush();
+      LONG after = IndexParam(mp1);
+      const std::vector<int>& sel = Selected(*st);
+      auto it = after == LIT_FIRST ? sel.begin() : std::upper_bound(sel.begin(), sel.end(), int(after));
+      return MRFROMLONG(it == sel.end() ? LIT_NONE : LONG(*it));
+    }
+    case LM_QUERYITEMTEXTLENGTH: {
+      LONG i = IndexParam(mp1);
+      return MRFROMLONG(ValidIndex(*st, i) ? LONG(m.items[size_t(i)].size()) : LIT_ERROR);
+    }
+    case LM_QUERYITEMTEXT: {
+      LONG i = SHORT1FROMMP(mp1);
+      if (!ValidIndex(*st, i)) {
+        if (mp2 && SHORT2FROMMP(mp1)) *static_cast<char*>(mp2) = 0;
+        return 0;
+      }
+      return CopyText(m.items[size_t(i)], SHORT2FROMMP(mp1), static_cast<char*>(mp2));
+    }
+    case LM_SETITEMTEXT: {
+      LONG i = IndexParam(mp1);
+      if (!ValidIndex(*st, i) || !mp2) return MRFROMLONG(FALSE);
+      m.items[size_t(i)] = static_cast<const char*>(mp2);
+      if (i < m.committed) m.Changed(i);
+      return MRFROMLONG(TRUE);
+    }
+    case LM_SETITEMHANDLE: {
+      LONG i = IndexParam(mp1);
+      if (!ValidIndex(*st, i)) return MRFROMLONG(FALSE);
+      m.handles[size_t(i)] = LONGFROMMP(mp2);
+      return MRFROMLONG(TRUE);
+    }
+    case LM_QUERYITEMHANDLE: {
+      LONG i = IndexParam(mp1);
+      return MRFROMLONG(ValidIndex(*st, i) ? m.handles[size_t(i)] : 0);
+    }
+    case LM_SEARCHSTRING: {
+      USHORT flags = SHORT1FROMMP(mp1);
+      LONG start = LONG(SHORT(SHORT2FROMMP(mp1)));
+      if (!mp2) return MRFROMLONG(LIT_ERROR);
+      std::string needle = static_cast<const char*>(mp2);
+      auto fold = [&](std::string s) {
+        if (!(flags & LSS_CASESENSITIVE))
+          for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+      };
+      std::string n = fold(needle);
+      size_t count = m.items.size();
+      for (size_t k = 0; k < count; ++k) {
+        size_t i = (size_t(start < 0 ? -1 : start) + 1 + k) % count;
+        std::string s = fold(m.items[i]);
+        bool hit = (flags & LSS_SUBSTRING) ? s.find(n) != std::string::npos
+                   : (flags & LSS_PREFIX)  ? s.compare(0, n.size(), n) == 0
+                                           : s == n;
+        if (hit) return MRFROMLONG(LONG(i));
+      }
+      return MRFROMLONG(LIT_NONE);
+    }
+    case LM_SETTOPINDEX: {
+      m.Flush();
+      LONG i = IndexParam(mp1);
+      if (!ValidIndex(*st, i)) return MRFROMLONG(FALSE);
+      st->view->scrollTo(m.index(i), QAbstractItemView::PositionAtTop);
+      return MRFROMLONG(TRUE);
+    }
+    case LM_QUERYTOPINDEX: {
+      m.Flush();
+      QModelIndex top = st->view->indexAt(QPoint(1, 1));
+      return MRFROMLONG(top.isValid() ? top.row() : LIT_NONE);
+    }
+    case LM_SETITEMHEIGHT:
+      return MRFROMLONG(TRUE);
+    case WM_CHAR: {
+      USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
+      if ((fs & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER)) {
+        if (!(fs & KC_KEYUP)) Notify(hwnd, LN_ENTER);
+        return MRFROMLONG(TRUE);
+      }
+      if ((fs & KC_VIRTUALKEY) && (vk == VK_ESC || vk == VK_TAB || vk == VK_BACKTAB)) {
+        HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+        return owner ? WinSendMsg(owner, WM_CHAR, mp1, mp2) : 0;
+      }
+      m.Flush();
+      PassToNative(hwnd);
+      return MRFROMLONG(TRUE);
+    }
+    case WM_BUTTON1DBLCLK:
+      PassToNative(hwnd);
+      Notify(hwnd, LN_ENTER);
+      return MRFROMLONG(TRUE);
+    case WM_SETFOCUS:
+      Notify(hwnd, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
+      return 0;
+    case WM_QUERYDLGCODE:
+      return 0;
+    default:
+      if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)) {
+        m.Flush();
+        PassToNative(hwnd);
+        return MRFROMLONG(TRUE);
+      }
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace os2p::qt

@@ -1,0 +1,51 @@
+// What the window manager needs from the host's windowing (the Qt back end,
+// os2_qt, implements it). Every call but Wake() is made on the GUI thread.
+#pragma once
+
+#include <string>
+
+#include "os2win.h"
+
+namespace os2p::win {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Sets up the host's windowing on the calling thread, which becomes the
+  // GUI thread, and registers the predefined window classes.
+  virtual bool InitGuiThread(std::string* error) = 0;
+  // Processes the host's events, waiting for at least one (a Wake() is one).
+  virtual void WaitForEvents() = 0;
+  // Processes the events already there without waiting.
+  virtual void ProcessPendingEvents() = 0;
+  // From any thread: makes the GUI thread's WaitForEvents() return.
+  virtual void Wake() = 0;
+
+  // The widget of a new window, made after its record exists and before
+  // WM_CREATE; windows under HWND_OBJECT get none.
+  virtual void CreateNative(HWND hwnd) = 0;
+  virtual void DestroyNative(HWND hwnd) = 0;
+  virtual void GeometryChanged(HWND hwnd) = 0;  // also re-places its children
+  virtual void VisibilityChanged(HWND hwnd) = 0;
+  virtual void EnabledChanged(HWND hwnd) = 0;
+  virtual void ZOrderChanged(HWND hwnd) = 0;
+  virtual void TextChanged(HWND hwnd) = 0;
+  virtual void PresParamChanged(HWND hwnd, ULONG id) = 0;
+  virtual void SetFocus(HWND hwnd) = 0;
+  virtual void Activate(HWND hwnd) = 0;
+  virtual void Invalidate(HWND hwnd, const RECTL* rcl) = 0;
+  virtual void Update(HWND hwnd) = 0;
+  virtual void SetCapture(HWND hwnd) = 0;  // 0 releases
+  virtual void SetPointer(HPOINTER hptr) = 0;
+  virtual bool PointerPos(POINTL* ptl) = 0;
+  virtual void ScreenSize(LONG* cx, LONG* cy) = 0;
+  // Average character width and character height, in pixels, of a PM font.
+  virtual void FontMetrics(const std::string& fontNameSize, double* cxChar, double* cyChar) = 0;
+  virtual void Beep() = 0;
+};
+
+// The back end linked into the program (defined by os2_qt).
+Backend& TheBackend();
+
+}  // namespace os2p::win
