@@ -5,14 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 
-// Until the window manager defines WinGetLastError, a weak reference leaves
-// it null and the error reads as 0; once it is linked in, it is used.
-extern ERRORID APIENTRY WinGetLastError(HAB hab) __attribute__((weak));
-
-static ERRORID LastErrorOf(HAB habThread) {
-  return WinGetLastError ? WinGetLastError(habThread) : 0;
-}
-
 static void AskToContinue(PCSZ pszText) {
   ULONG ulAnswer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, "Assertion failed. Continue?",
                                  0, MB_YESNO);
@@ -32,7 +24,7 @@ void AssertFailed(int iLine, PCSZ pszModule, PCSZ pszExpression) {
 
 void AssertFailedLastError(HAB habThread, int iLine, PCSZ pszModule, PCSZ pszExpression) {
   CHAR szText[1024];
-  PVOID pvError = reinterpret_cast<PVOID>(static_cast<uintptr_t>(LastErrorOf(habThread)));
+  PVOID pvError = reinterpret_cast<PVOID>(static_cast<uintptr_t>(WinGetLastError(habThread)));
   std::snprintf(szText, sizeof szText, "Line: %d\nFile: %s\nLast Error: %p\nExpression: %s\n",
                 iLine, pszModule ? pszModule : "", pvError, pszExpression ? pszExpression : "");
   AskToContinue(szText);

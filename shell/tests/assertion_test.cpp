@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "assertion.h"
@@ -50,17 +51,21 @@ TEST_F(Assertion, ShortFormShowsLineModuleAndExpressionAndYesContinues) {
   EXPECT_NE(boxes[1].text.find("Expression:value == 0"), std::string::npos);
 }
 
-TEST_F(Assertion, LongFormAddsTheLastError) {
+TEST_F(Assertion, LongFormAddsTheLastErrorOfTheFailedCall) {
   os2p::win::ScriptMessageBoxAnswer(MBID_YES);
   HAB habThread = 1;
-  PVOID pInfo = nullptr;
+  // A post to a window that does not exist leaves PMERR_INVALID_HWND as the thread's error.
+  BOOL fPosted = WinPostMsg(static_cast<HWND>(0x7ffe0001), 0, MPVOID, MPVOID);
   int line = __LINE__ + 1;
-  CHECK_ERR(habThread, pInfo);
+  CHECK_ERR(habThread, fPosted);
   auto boxes = os2p::win::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  std::regex form("Line: " + std::to_string(line) +
-                  "\nFile: thread2\nLast Error: [^\n]+\nExpression: pInfo\n");
-  EXPECT_TRUE(std::regex_match(boxes[0].text, form)) << boxes[0].text;
+  char szError[32];
+  std::snprintf(szError, sizeof szError, "%p",
+                reinterpret_cast<void*>(static_cast<uintptr_t>(
+                    MAKEERRORID(SEVERITY_ERROR, PMERR_INVALID_HWND))));
+  EXPECT_EQ(boxes[0].text, "Line: " + std::to_string(line) + "\nFile: thread2\nLast Error: " +
+                               szError + "\nExpression: fPosted\n");
   EXPECT_EQ(boxes[0].caption, "Assertion failed. Continue?");
   EXPECT_EQ(boxes[0].style, (ULONG)MB_YESNO);
 }
