@@ -52,7 +52,7 @@ std::string NeHeader(uint16_t flags, char targetOs) {
   return h;
 }
 
-const std::string kComImage = "\xb8\x00\x4c\xcd\x21";  // mov ax,4C00h / int 21h
+const std::string kComImage("\xb8\x00\x4c\xcd\x21", 5);  // mov ax,4C00h / int 21h
 
 TEST(DosQueryAppType, ReadsTheHeader) {
   os2p::fs::ScopedTestDrives drives;
