@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <thread>
+
+#include "child_process.h"
+#include "msgbox_hook.h"
+#include "os2.h"
+#include "session_hook.h"
+#include "testdrives.h"
+#include "thread2.h"
+#include "vdm.h"
+
+namespace {
+
+using os2p::testing::ReadHostFile;
+
+struct RunnerTest : ::testing::Test {
+  os2p::fs::ScopedTestDrives drives;
+  void SetUp() override {
+    os2p::testing::PutTestProgramsOnPath(TEST_PROGRAM_DIR);
+    os2p::win::ClearRecordedMessageBoxes();
+    os2p::proc::ClearRecordedSessions();
+  }
+  std::string Copy(const std::string& testdata, const std::string& rel) {
+    return drives.WriteFile('C', rel, ReadHostFile(std::string(OS2_TESTDATA_DIR) + "/" + testdata));
+  }
+  // Runs with writable copies of the two strings; they come back in the arguments.
+  ULONG Run(std::string& program, std::string& inputs) {
+    std::vector<char> p(program.begin(), program.end()), i(inputs.begin(), inputs.end());
+    p.push_back('\0');
+    i.push_back('\0');
+    ULONG rc = RunChildSession(p.data(), i.data());
+    program = p.data();
+    inputs = i.data();
+    return rc;
+  }
+  void ExpectOneErrorBox(const std::string& text) {
+    auto boxes = os2p::win::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].style, ULONG(MB_OK | MB_ERROR | MB_MOVEABLE));
+    EXPECT_EQ(boxes[0].parent, HWND_DESKTOP);
+    EXPECT_EQ(boxes[0].owner, HWND_DESKTOP);
+  }
+};
+
+TEST_F(RunnerTest, RealUnzipListingLandsInTheCaptureFile) {
+  std::string zip = Copy("zip/7075_utf8_paths.zip", "ARC/X.ZIP");
+  std::string program = " \tCMD.EXE\t ";
+  std::string inputs = "\t /C \"unzip -v C:\\ARC\\X.ZIP > c:\\fv.cap\"  ";
+
+  EXPECT_EQ(Run(program, inputs), 0u);
+  EXPECT_EQ(program, "CMD.EXE");
+  EXPECT_EQ(inputs, "/C \"unzip -v C:\\ARC\\X.ZIP > c:\\fv.cap\"");
+
+  std::string listing = ReadHostFile(drives.HostDir('C') + "/fv.cap");
+  EXPECT_EQ(listing, os2p::testing::CaptureOutput({"/usr/bin/unzip", "-v", zip}));
+  EXPECT_NE(listing.find("File 1.txt"), std::string::npos);
+  EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+
+  auto sessions = os2p::proc::RecordedSessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].title, "Processing Archive file");
+  EXPECT_EQ(sessions[0].termQueue, "\\QUEUES\\STRTSYNC.QUE");
+  EXPECT_EQ(sessions[0].related, SSF_RELATED_CHILD);
+  EXPECT_EQ(sessions[0].fgBg, SSF_FGBG_BACK);
+  EXPECT_EQ(sessions[0].control, SSF_CONTROL_INVISIBLE);
+  EXPECT_EQ(sessions[0].sessionType, SSF_TYPE_DEFAULT);
+  EXPECT_FALSE(sessions[0].hasEnvironment);
+}
+
+// The archiver's own failure is no failure of the run; a program that
+// cannot start is. An encrypted archive must not leave unzip waiting for a
+// password.
+TEST_F(RunnerTest, ArchiverFailuresAreTheCallersProgramFailuresAreReported) {
+  Copy("zip/traditional_encryption_data.zip", "ARC/ENC.ZIP");
+  struct Case {
+    std::string program, inputs;
+    ULONG rc;
+    std::string box;      // the one error box, or none
+    std::string capture;  // text the capture file must hold, or no check
+  };
+  const Case cases[] = {
+      {"CMD.EXE", "/C \"nosuchzip -v C:\\ARC\\X.ZIP > c:\\fv.cap\"", 0, "", "nosuchzip"},
+      {"CMD.EXE", "/C \"unzip -o C:\\ARC\\ENC.ZIP -d C:\\OUT > c:\\fv.cap\"", 0, "", "Archive:"},
+      {"CMD.EXE", "/C \"unzip -v C:\\ARC\\MISSING.ZIP > c:\\fv.cap\"", 0, "", ""},
+      {"NOSUCH.EXE", "-v", ERROR_FILE_NOT_FOUND, "DosStartSession failed, RC == 2\n", ""},
+      {"C:\\ARC\\ENC.ZIP", "", ERROR_BAD_EXE_FORMAT, "DosStartSession failed, RC == 193\n", ""},
+  };
+  for (const Case& c : cases) {
+    os2p::win::ClearRecordedMessageBoxes();
+    std::string program = c.program, inputs = c.inputs;
+    EXPECT_EQ(Run(program, inputs), c.rc) << c.program << " " << c.inputs;
+    if (c.box.empty())
+      EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty()) << c.inputs;
+    else
+      ExpectOneErrorBox(c.box);
+    if (!c.capture.empty())
+      EXPECT_NE(ReadHostFile(drives.HostDir('C') + "/fv.cap").find(c.capture), std::string::npos)
+          << c.inputs;
+  }
+  struct stat st;
+  EXPECT_NE(stat((drives.HostDir('C') + "/OUT/bar.txt").c_str(), &st), 0);
+}
+
+TEST_F(RunnerTest, SecondRunWhileOneWaitsStartsNothing) {
+  std::string go = drives.HostDir('C') + "/GO";
+  ULONG firstRc = 99;
+  std::thread first([&] {
+    std::string program = "CMD.EXE", inputs = "/C \"wait_for_file C:\\GO\"";
+    firstRc = Run(program, inputs);
+  });
+  ASSERT_TRUE(os2p::testing::WaitUntil([] { return os2p::proc::RecordedSessions().size() == 1; }));
+
+  std::string program = "CMD.EXE", inputs = "/C \"unzip -v x.zip > c:\\fv.cap\"";
+  EXPECT_EQ(Run(program, inputs), ULONG(ERROR_QUE_DUPLICATE));
+  ExpectOneErrorBox("DosCreateQueue failed, RC == 332\n");
+  EXPECT_EQ(os2p::proc::RecordedSessions().size(), 1u);
+
+  drives.WriteFile('C', "GO", "");
+  first.join();
+  EXPECT_EQ(firstRc, 0u);
+}
+
+TEST_F(RunnerTest, RunWaitingInAnotherProcessBlocksThisOne) {
+  auto holder = os2p::testing::SpawnWithPipes({QUEUE_HOLDER, "\\QUEUES\\STRTSYNC.QUE"});
+  ASSERT_GT(holder.pid, 0);
+  ASSERT_EQ(os2p::testing::ReadLine(holder.stdoutFd), "0");
+
+  std::string program = "CMD.EXE", inputs = "/C \"recorder > c:\\fv.cap\"";
+  EXPECT_EQ(Run(program, inputs), ULONG(ERROR_QUE_DUPLICATE));
+  ExpectOneErrorBox("DosCreateQueue failed, RC == 332\n");
+  EXPECT_TRUE(os2p::proc::RecordedSessions().empty());
+  struct stat st;
+  EXPECT_NE(stat((drives.HostDir('C') + "/fv.cap").c_str(), &st), 0);
+
+  close(holder.stdinFd);
+  os2p::testing::WaitChild(holder.pid);
+  close(holder.stdoutFd);
+  EXPECT_EQ(Run(program, inputs), 0u);
+  EXPECT_EQ(ReadHostFile(drives.HostDir('C') + "/fv.cap"), "recorded 0\n");
+}
+
+// A DOS program that creates the file RAN in its current directory, then ends:
+//   mov ah,3Ch / xor cx,cx / mov dx,010Eh / int 21h / mov ax,4C00h / int 21h / db 'RAN',0
+const std::string kComImage("\xb4\x3c\x31\xc9\xba\x0e\x01\xcd\x21\xb8\x00\x4c\xcd\x21RAN\0", 18);
+
+std::string MzImage() {
+  std::string image(0x200, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[0x18] = 0x1c;
+  return image;
+}
+
+TEST_F(RunnerTest, IsDosProgramAnswers) {
+  drives.WriteFile('C', "DOS/T.COM", kComImage);
+  drives.WriteFile('C', "DOS/PKZIP.EXE", MzImage());
+  drives.WriteFile('C', "BIN/tool", "#!/bin/sh\nexit 0\n");
+  const std::pair<const char*, ULONG> cases[] = {
+      {"C:\\DOS\\T.COM", 1},        {"C:\\DOS\\PKZIP.EXE", 1}, {"c:\\dos\\pkzip", 1},
+      {"CMD.EXE", 0},               {"zip", 0},                {"C:\\BIN\\TOOL", 0},
+      {"C:\\DOS\\NOSUCH.EXE", 0},   {"C:\\DOS\\PKZIP.EXE -v", 0}, {"", 0},
+  };
+  for (auto& [name, dos] : cases) EXPECT_EQ(IsDosProgram(name), dos) << name;
+}
+
+TEST_F(RunnerTest, DosProgramRunsAsWindowedDosSessionWithItsSettings) {
+  drives.WriteFile('C', "DOS/T.COM", kComImage);
+  setenv("OS2_DOS_TIMELIMIT", "120", 1);  // a hung session fails the test instead of holding it
+  std::string program = " C:\\DOS\\T.COM ", inputs = " ";
+  ULONG rc = Run(program, inputs);
+  EXPECT_EQ(program, "C:\\DOS\\T.COM");
+  EXPECT_EQ(inputs, "");
+
+  auto sessions = os2p::proc::RecordedSessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].sessionType, SSF_TYPE_WINDOWEDVDM);
+  EXPECT_TRUE(sessions[0].dos);
+  EXPECT_EQ(sessions[0].environment,
+            (std::vector<std::string>{"IDLE_SECONDS=1", "IDLE_SENSITIVITY=50", "DPMI_DOS_API=AUTO"}));
+
+  std::string why;
+  if (os2p::dos::VdmAvailable(why)) {
+    EXPECT_EQ(rc, 0u);
+    EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+    struct stat st;
+    EXPECT_EQ(stat((drives.HostDir('C') + "/RAN").c_str(), &st), 0) << "the DOS program did not run";
+  } else {
+    EXPECT_EQ(rc, ULONG(ERROR_SMG_INVALID_PROGRAM_TYPE));
+    ExpectOneErrorBox("DosStartSession failed, RC == 349\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// thread2: the worker thread, and the routine that runs a program as a
+// child session and waits for its end.
+#pragma once
+
+#include "os2.h"
+
+// Starts pszProgram with the argument text pszInputs as an invisible,
+// related child session and blocks until it has ended. Both strings are
+// trimmed in place. Returns 0 when the session was started and its end
+// received, else the return code of the call that failed, after a message
+// box has said which.
+ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs);
+
+// 1 when pszProgram is a DOS program, else 0 (also when its type cannot be
+// read: no such file, or a name with arguments).
+ULONG IsDosProgram(PCSZ pszProgram);
