@@ -9,7 +9,9 @@
 // file that sets the environment and current directory and starts the
 // program through a small loader. The loader takes the program and its tail
 // from a file, so no character of the tail is ever read by a shell; the
-// program's standard input is NUL, and DOSBox ends when the program ends.
+// program's standard input is an empty file, so it never waits for a key;
+// DOSBox ends when the program ends, or is stopped at the time limit.
+// A batch file runs under DOSBox's command processor (Z:\COMMAND.COM /C).
 //
 // The DOSBox program is "dosbox" along PATH, or OS2_DOSBOX when set.
 #pragma once
