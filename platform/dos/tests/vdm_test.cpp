@@ -129,12 +129,27 @@ TEST_F(DosSession, SettingsWithADosboxEquivalentTakeEffect) {
             (std::vector<std::string>{"IDLE_SECONDS", "IDLE_SENSITIVITY", "DPMI_DOS_API"}));
 }
 
-TEST_F(DosSession, TheUsersOwnDosboxSettingsAreNeverTouched) {
-  const stdfs::path home = std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent";
-  const bool before = stdfs::exists(home / ".dosbox");
+TEST_F(DosSession, TheUsersOwnDosboxSettingsAreNeitherReadNorWritten) {
+  // a user configuration that would turn XMS off and write a file
+  const stdfs::path home = stdfs::path(drives_.Root()) / "userhome";
+  const stdfs::path conf = home / ".dosbox" / "dosbox-0.74.conf";
+  stdfs::create_directories(conf.parent_path());
+  const std::string userConf = "[dos]\nxms=false\n[autoexec]\necho x >C:\\USERCONF.TXT\n";
+  std::ofstream(conf) << userConf;
+  const char* saved = std::getenv("HOME");
+  const std::string keep = saved ? saved : "";
+  setenv("HOME", home.c_str(), 1);
   std::string error;
-  ASSERT_EQ(RunVdm(Echo("x"), error), 0) << error;
-  EXPECT_EQ(stdfs::exists(home / ".dosbox"), before);
+  const int code = RunVdm(Echo("x"), error);
+  if (saved) setenv("HOME", keep.c_str(), 1); else unsetenv("HOME");
+
+  ASSERT_EQ(code, 0) << error;
+  EXPECT_EQ(Field(Report(), "XMS"), "1");
+  EXPECT_FALSE(stdfs::exists(stdfs::path(drives_.HostDir('C')) / "USERCONF.TXT"));
+  EXPECT_EQ(Read(conf), userConf);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : stdfs::recursive_directory_iterator(home)) ++entries;
+  EXPECT_EQ(entries, 2u) << "nothing new below HOME";
 }
 
 TEST(DosSessionWithoutDosbox, SaysSoAndStartsNothing) {
