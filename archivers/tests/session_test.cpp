@@ -289,6 +289,26 @@ TEST_F(ArchiverSession, DosArchiverWithoutTheDosSupportProgram) {
   EXPECT_FALSE(fs::exists(C("fv.cap")));
 }
 
+TEST_F(ArchiverSession, ListTooLongForADosArchiverRunsNothing) {
+  std::string mz(64, '\0');
+  mz[0] = 'M';
+  mz[1] = 'Z';
+  Write("DOS/PKUNZIP.EXE", mz);
+  Write("KESTRO/Vornix.exe", mz);
+  Set("UnZipper", "C:\\DOS\\PKUNZIP.EXE");
+  std::snprintf(szDosSupport, CCHMAXPATH, "%s", "C:\\KESTRO\\Vornix.exe");
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.ZIP";
+  // Short enough for the command processor, too long for a DOS command line.
+  std::string files;
+  for (int i = 0; i < 12; ++i) files += "MEMBER" + std::to_string(i) + ".TXT ";
+  EXPECT_EQ(ExtractFiles(szArchive, HeapList(files.c_str()), "C:\\OUT", FALSE, FALSE), 1u);
+  auto boxes = os2p::win::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_NE(boxes[0].text.find("DOS archiver"), std::string::npos);
+  EXPECT_FALSE(fs::exists(C("fv.cap")));
+}
+
 TEST_F(ArchiverSession, ArchiverNotFound) {
   UseInfoZip();
   Set("UnZipper", "NOSUCHUNZIP.EXE");
