@@ -414,6 +414,7 @@ void PmWidget::paintEvent(QPaintEvent* e) {
   QRect area = e->rect();
   if (!painted_ || invalid_.intersects(area)) {
     painted_ = true;
+    invalid_ -= area;  // what WM_PAINT invalidates again stays invalid
     QPainter p(image);
     p.setClipRect(area);
     PaintSession session;
@@ -431,7 +432,6 @@ void PmWidget::paintEvent(QPaintEvent* e) {
     HWND self = hwnd_;
     SendToWindow(self, WM_PAINT, 0, 0);
     g_sessions.erase(self);
-    invalid_ -= area;
   }
   QPainter wp(this);
   wp.drawImage(area, *image, area);
