@@ -8,6 +8,8 @@
 namespace os2p::proc {
 namespace {
 
+constexpr size_t kBeepsKept = 1024;
+
 struct BeepState {
   std::mutex mutex;
   BeepSounder sounder;
@@ -46,6 +48,7 @@ APIRET APIENTRY DosBeep(ULONG frequency, ULONG duration) {
   BeepSounder sounder;
   {
     std::lock_guard lock(State().mutex);
+    if (State().recorded.size() >= kBeepsKept) State().recorded.erase(State().recorded.begin());
     State().recorded.push_back(beep);
     sounder = State().sounder;
   }

@@ -22,7 +22,7 @@ using BeepSounder = std::function<void(const Beep&)>;
 // Installs the sounder; an empty one removes it. Called on the beeping thread.
 void SetBeepSounder(BeepSounder sounder);
 
-// Beeps so far, oldest first.
+// The latest 1024 beeps, oldest first.
 std::vector<Beep> RecordedBeeps();
 void ClearRecordedBeeps();
 

@@ -48,8 +48,12 @@ std::vector<std::string> StringBlock(PCSZ block) {
   return out;
 }
 
+// A long run starts many sessions; only the recent ones are of interest.
+constexpr size_t kRecordsKept = 256;
+
 void Record(const SessionRecord& record) {
   std::lock_guard lock(recordMutex);
+  if (records.size() >= kRecordsKept) records.erase(records.begin());
   records.push_back(record);
 }
 

@@ -1,6 +1,7 @@
 // The sessions DosStartSession was asked to start, as tests and the
 // harness see them. Every call that gets past the checks of its STARTDATA
-// is recorded, whether or not the program could be started.
+// is recorded, whether or not the program could be started; the latest 256
+// are kept.
 #pragma once
 
 #include <string>
