@@ -1,0 +1,95 @@
+// The real kestro program run as a separate process on an X display, with a
+// drive map, home and data directories of its own in a fresh temporary
+// directory, so that nothing touches the user's files.
+//
+//   KestroProcess run;                      // makes <tmp>/C, H, R, P, queues, home
+//   run.WriteProfile({{"InfoZIP", "1"}});   // P:\Kestro.ini (no first-start dialogs)
+//   run.Start(OS2_BIN_DIR "/kestro", {run.HostDir('H') + "/x.zip"}, ":91", error);
+//   run.WaitListed(deadline, error);        // the archive's list is in the list box
+//   run.Stop(...);                          // exit status and resource use
+//
+// "Listed" is watched through the list and capture files on C: (inotify):
+// the archiver writes c:\fv.cap, the listing reader writes c:\fv.lst, and
+// the main window deletes both right after the list box has taken the
+// list, in the same handler that sets the status "Ready" and the title.
+// Nothing else deletes them, so the second deletion marks the list loaded.
+// The events also time the stages in between.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestro_xvfb {
+
+using Clock = std::chrono::steady_clock;
+
+// When each step of a listing was seen, counted from Start(); negative: not seen.
+struct ListingTimes {
+  double captureCreated = -1;  // the archiver's output file opened
+  double captureWritten = -1;  // ... and closed after writing
+  double listCreated = -1;     // the listing reader began writing the list file
+  double listWritten = -1;     // ... and finished
+  double listLoaded = -1;      // both files deleted: the list box holds the list
+};
+
+struct ExitInfo {
+  bool exited = false;      // ended by itself (exit status in status)
+  int status = 0;           // waitpid status
+  bool closedByUs = false;  // had to be ended with a signal
+  long maxRssKiB = 0;       // peak resident size of the program (or its largest child)
+  double seconds = 0;       // from Start() to its end
+};
+
+class KestroProcess {
+ public:
+  KestroProcess();
+  ~KestroProcess();
+  KestroProcess(const KestroProcess&) = delete;
+  KestroProcess& operator=(const KestroProcess&) = delete;
+
+  const std::string& Root() const { return root_; }
+  std::string HostDir(char letter) const;
+
+  // Writes the program's profile P:\Kestro.ini, application "Kestro".
+  bool WriteProfile(const std::vector<std::pair<std::string, std::string>>& keys) const;
+
+  bool Start(const std::string& program, const std::vector<std::string>& args,
+             const std::string& display, std::string& error);
+  pid_t Pid() const { return pid_; }
+  bool Running();
+
+  // Waits until the list is loaded, the program ends or the deadline passes.
+  bool WaitListed(Clock::duration deadline, std::string& error);
+  const ListingTimes& Times() const { return times_; }
+  double SecondsSinceStart() const;
+
+  // Waits for the program to end by itself within the deadline; false if it did not.
+  bool WaitExit(Clock::duration deadline, ExitInfo& info);
+  // Ends it with SIGTERM (then SIGKILL after 5 s) and collects it.
+  void Kill(ExitInfo& info);
+
+  // The text of the program's standard error so far.
+  std::string ErrorOutput() const;
+
+ private:
+  void ReadWatchEvents();
+  void Collect(int status, const rusage& usage, ExitInfo& info);
+
+  std::string root_;
+  int watch_ = -1;
+  pid_t pid_ = 0;
+  Clock::time_point started_{};
+  ListingTimes times_;
+  bool listDeleted_ = false, captureDeleted_ = false;
+};
+
+// "<seconds> s" with three decimals, for reports.
+std::string Seconds(double seconds);
+
+}  // namespace kestro_xvfb

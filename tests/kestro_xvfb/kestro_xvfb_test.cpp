@@ -1,0 +1,256 @@
+// The real kestro program on a private X server, started with an archive on
+// its command line as a user would start it. It is watched from outside:
+// its window by title, its list files on C: and pictures of the screen,
+// which must show the archive's members in the list box, where the window
+// is. Each run is closed through its window and must end by itself.
+//
+// The pictures are kept in the build tree, in screenshots/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archives.h"
+#include "kestro_process.h"
+#include "picture_check.h"
+#include "xdisplay.h"
+
+namespace kestro_xvfb {
+namespace {
+
+constexpr uint32_t kScreenBackground = 0x000000;  // Xvfb's root without a window manager
+
+class KestroOnXvfb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new XvfbServer;
+    if (!server_->Start(1024, 768, serverError_)) {
+      delete server_;
+      server_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(server_, nullptr) << serverError_;
+    std::string error;
+    ASSERT_TRUE(x_.Connect(server_->Display(), error)) << error;
+  }
+
+  // Starts the program, waits until its list is loaded (when an archive is
+  // named) and its window with that title is shown.
+  void StartAndWait(const std::vector<std::string>& args, const std::string& title,
+                    Clock::duration deadline) {
+    std::string error;
+    ASSERT_TRUE(run_.Start(KESTRO_PROGRAM, args, server_->Display(), error)) << error;
+    if (!args.empty()) {
+      ASSERT_TRUE(run_.WaitListed(deadline, error)) << error << "\n" << run_.ErrorOutput();
+    }
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (!(window_ = x_.FindViewable(title)) && Clock::now() < until && run_.Running()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(window_.has_value()) << "no window titled \"" << title << "\"; windows:"
+                                     << Titles() << "\n" << run_.ErrorOutput();
+  }
+
+  std::string Titles() {
+    std::string text;
+    for (const TopWindow& w : x_.TopWindows()) {
+      text += " \"" + w.title + "\"" + (w.viewable ? "" : " (unmapped)");
+    }
+    return text;
+  }
+
+  // Grabs the screen until the window's list box shows wanted(lines),
+  // within a deadline; keeps the last picture and what was read from it.
+  template <typename Wanted>
+  bool WaitForPicture(Wanted wanted) {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    do {
+      std::string error;
+      if (!x_.Grab(x_.ScreenSize(), screen_, error)) {
+        ADD_FAILURE() << error;
+        return false;
+      }
+      window_ = x_.FindViewable(window_->title).value_or(*window_);
+      inWindow_ = Crop(screen_, window_->rect);
+      listArea_ = WhiteArea(inWindow_);
+      lines_ = listArea_.width ? InkLines(inWindow_, listArea_) : std::vector<InkLine>{};
+      if (listArea_.width && wanted(lines_)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < until);
+    return false;
+  }
+
+  void SaveScreenshot(const std::string& name) {
+    std::string path = std::string(KESTRO_SCREENSHOT_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(SavePng(screen_, path)) << path;
+    std::printf("screenshot: %s\n", path.c_str());
+  }
+
+  // The root outside the window keeps its background: the program draws
+  // only where its window is.
+  void ExpectNothingOutsideTheWindow() {
+    const ScreenRect& w = window_->rect;
+    ScreenRect bands[] = {{0, 0, screen_.width, w.y},
+                          {0, w.y + w.height, screen_.width, screen_.height - w.y - w.height},
+                          {0, w.y, w.x, w.height},
+                          {w.x + w.width, w.y, screen_.width - w.x - w.width, w.height}};
+    for (const ScreenRect& band : bands) {
+      EXPECT_EQ(CountOtherThan(Crop(screen_, band), kScreenBackground), 0)
+          << "drawn outside the window, in " << band.x << "," << band.y << " " << band.width
+          << "x" << band.height;
+    }
+  }
+
+  // Closes the window as a window manager does; the program must end by
+  // itself, with exit code 0.
+  void CloseAndExpectCleanEnd() {
+    ASSERT_TRUE(x_.RequestClose(window_->id));
+    ExitInfo info;
+    bool ended = run_.WaitExit(std::chrono::seconds(20), info);
+    if (!ended) run_.Kill(info);
+    EXPECT_TRUE(ended) << "the program did not end within 20 s of its window's close";
+    EXPECT_TRUE(WIFEXITED(info.status) && WEXITSTATUS(info.status) == 0)
+        << "wait status " << info.status << "\n" << run_.ErrorOutput();
+  }
+
+  std::string Describe() const {
+    std::string text = "list area " + std::to_string(listArea_.x) + "," +
+                       std::to_string(listArea_.y) + " " + std::to_string(listArea_.width) + "x" +
+                       std::to_string(listArea_.height) + "; ink lines:";
+    for (const InkLine& l : lines_) {
+      text += " [" + std::to_string(l.top) + "-" + std::to_string(l.bottom) + " to x " +
+              std::to_string(l.right) + "]";
+    }
+    return text;
+  }
+
+  static XvfbServer* server_;
+  static std::string serverError_;
+  XClient x_;
+  KestroProcess run_;
+  std::optional<TopWindow> window_;
+  Picture screen_, inWindow_;
+  ScreenRect listArea_;
+  std::vector<InkLine> lines_;
+};
+
+XvfbServer* KestroOnXvfb::server_ = nullptr;
+std::string KestroOnXvfb::serverError_;
+
+// Members in archive order, deliberately neither sorted nor sorted by length,
+// so that the lengths of the shown lines tell their order.
+const std::vector<std::string> kSmallMembers = {
+    "middle-length-name.c", "a.h", "The Longest Member Name Of All.txt", "readme",
+    "docs/Guide with blanks.txt"};
+
+struct Family {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> profile;
+};
+
+void PrintTo(const Family& family, std::ostream* os) { *os << family.name; }
+
+class SmallArchive : public KestroOnXvfb, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(SmallArchive, ListBoxShowsEveryMemberInArchiveOrder) {
+  std::string error;
+  ASSERT_TRUE(run_.WriteProfile(GetParam().profile));
+  // Mixed case in the host name: the title shows the DOS path lower-cased.
+  std::string archive = run_.HostDir('H') + "/Small Set.ZIP";
+  ASSERT_TRUE(MakeZipWithZip(archive, kSmallMembers, error)) << error;
+  StartAndWait({archive}, "Cratewise [h:\\small set.zip]", std::chrono::seconds(30));
+  if (HasFatalFailure()) return;
+
+  bool shown = WaitForPicture([](const std::vector<InkLine>& lines) {
+    return lines.size() == kSmallMembers.size();
+  });
+  SaveScreenshot(std::string("kestro_small_") + GetParam().name);
+  ASSERT_TRUE(shown) << "expected " << kSmallMembers.size() << " lines; " << Describe();
+
+  // Longer names make wider lines: the lines' widths rank as the members'
+  // lengths do, in the archive's order.
+  std::vector<size_t> byName(kSmallMembers.size()), byInk(kSmallMembers.size());
+  std::iota(byName.begin(), byName.end(), 0);
+  std::iota(byInk.begin(), byInk.end(), 0);
+  std::sort(byName.begin(), byName.end(),
+            [](size_t a, size_t b) { return kSmallMembers[a].size() < kSmallMembers[b].size(); });
+  std::sort(byInk.begin(), byInk.end(), [this](size_t a, size_t b) {
+    return lines_[a].right - lines_[a].left < lines_[b].right - lines_[b].left;
+  });
+  EXPECT_EQ(byInk, byName) << Describe();
+  // Every line starts at the list's left margin, one below the other.
+  for (size_t i = 1; i < lines_.size(); ++i) {
+    EXPECT_LT(std::abs(lines_[i].left - lines_[0].left), 4) << Describe();
+    EXPECT_GT(lines_[i].top, lines_[i - 1].bottom);
+  }
+  ExpectNothingOutsideTheWindow();
+  CloseAndExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothZipFamilies, SmallArchive,
+    ::testing::Values(Family{"pkzip", {}}, Family{"infozip", {{"InfoZIP", "1"}}}),
+    [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+TEST_F(KestroOnXvfb, WithoutAnArchiveTheListStaysEmpty) {
+  ASSERT_TRUE(run_.WriteProfile({}));
+  StartAndWait({}, "Cratewise", std::chrono::seconds(30));
+  if (HasFatalFailure()) return;
+  // Drawn means the list box's white is on the screen; it must hold no text.
+  bool drawn = WaitForPicture([](const std::vector<InkLine>&) { return true; });
+  SaveScreenshot("kestro_no_archive");
+  ASSERT_TRUE(drawn) << "no list box on the screen";
+  EXPECT_TRUE(lines_.empty()) << Describe();
+  EXPECT_LT(run_.Times().captureCreated, 0) << "an archiver ran without an archive";
+  ExpectNothingOutsideTheWindow();
+  CloseAndExpectCleanEnd();
+}
+
+TEST_F(KestroOnXvfb, HundredThousandMembersFillTheListBox) {
+  constexpr long kMembers = 100000;
+  std::string error;
+  ASSERT_TRUE(run_.WriteProfile({}));
+  std::string archive = run_.HostDir('H') + "/large.zip";
+  ASSERT_TRUE(MakeLargeZip(archive, kMembers, error)) << error;
+  StartAndWait({archive}, "Cratewise [h:\\large.zip]", std::chrono::seconds(90));
+  if (HasFatalFailure()) return;
+  std::printf("listed after %s (capture file closed at %s, list file written at %s)\n",
+              Seconds(run_.Times().listLoaded).c_str(),
+              Seconds(run_.Times().captureWritten).c_str(),
+              Seconds(run_.Times().listWritten).c_str());
+
+  // The box is full: lines at an even pitch from its top to its bottom.
+  auto full = [this](const std::vector<InkLine>& lines) {
+    if (lines.size() < 4) return false;
+    int pitch = lines[1].top - lines[0].top;
+    if (pitch <= 0) return false;
+    return static_cast<int>(lines.size()) >= listArea_.height / pitch - 1;
+  };
+  bool shown = WaitForPicture(full);
+  SaveScreenshot("kestro_100000_members");
+  ASSERT_TRUE(shown) << Describe();
+  int pitch = lines_[1].top - lines_[0].top;
+  for (size_t i = 1; i < lines_.size(); ++i) {
+    EXPECT_NEAR(lines_[i].top - lines_[i - 1].top, pitch, 1) << Describe();
+  }
+  // The first members have names of one length: their lines are as wide
+  // (but for one the box's lower edge cuts).
+  for (const InkLine& line : lines_) {
+    if (line.bottom == listArea_.y + listArea_.height - 1) continue;
+    EXPECT_NEAR(line.right - line.left, lines_[0].right - lines_[0].left, 8) << Describe();
+  }
+  ExpectNothingOutsideTheWindow();
+  CloseAndExpectCleanEnd();
+}
+
+}  // namespace
+}  // namespace kestro_xvfb

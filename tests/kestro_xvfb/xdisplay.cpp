@@ -1,0 +1,227 @@
+#include "xdisplay.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace kestro_xvfb {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// --- the server --------------------------------------------------------------
+
+bool XvfbServer::Start(int width, int height, std::string& error) {
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  for (int n = 91; n < 200; ++n) {
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists(socket)) continue;
+    display_ = ":" + std::to_string(n);
+    std::vector<std::string> args{"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      pid_ = 0;
+      error = "Xvfb cannot be started: " + std::string(strerror(rc));
+      return false;
+    }
+    // Another server may win the race for this number; then try the next.
+    auto until = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < until) {
+      if (Exists(socket)) return true;
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (pid_) {
+      error = "Xvfb " + display_ + " did not open its socket within 15 s";
+      return false;
+    }
+  }
+  error = "no free display number";
+  return false;
+}
+
+XvfbServer::~XvfbServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+// --- the client --------------------------------------------------------------
+
+XClient::~XClient() {
+  if (connection_) xcb_disconnect(connection_);
+}
+
+bool XClient::Connect(const std::string& display, std::string& error) {
+  int screenNumber = 0;
+  connection_ = xcb_connect(display.c_str(), &screenNumber);
+  if (xcb_connection_has_error(connection_)) {
+    error = "cannot connect to X display " + display;
+    xcb_disconnect(connection_);
+    connection_ = nullptr;
+    return false;
+  }
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+  root_ = it.data->root;
+  screenWidth_ = it.data->width_in_pixels;
+  screenHeight_ = it.data->height_in_pixels;
+  return true;
+}
+
+ScreenRect XClient::ScreenSize() const { return {0, 0, screenWidth_, screenHeight_}; }
+
+uint32_t XClient::Atom(const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name),
+      nullptr);
+  uint32_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+  free(reply);
+  return atom;
+}
+
+std::string XClient::TextProperty(uint32_t window, uint32_t property) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+      nullptr);
+  std::string text;
+  if (reply && reply->format == 8) {
+    text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                static_cast<size_t>(xcb_get_property_value_length(reply)));
+  }
+  free(reply);
+  return text;
+}
+
+std::vector<TopWindow> XClient::TopWindows() {
+  std::vector<TopWindow> windows;
+  if (!connection_) return windows;
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+  if (!tree) return windows;
+  uint32_t netWmName = Atom("_NET_WM_NAME");
+  xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    TopWindow w;
+    w.id = children[i];
+    w.title = TextProperty(w.id, netWmName);
+    if (w.title.empty()) w.title = TextProperty(w.id, XCB_ATOM_WM_NAME);
+    xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, w.id), nullptr);
+    w.viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attrs);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, w.id), nullptr);
+    if (geometry) {
+      w.rect = {geometry->x, geometry->y, geometry->width, geometry->height};
+      free(geometry);
+    }
+    windows.push_back(std::move(w));
+  }
+  free(tree);
+  return windows;
+}
+
+std::optional<TopWindow> XClient::FindViewable(const std::string& title) {
+  for (TopWindow& w : TopWindows()) {
+    if (w.viewable && w.title == title) return w;
+  }
+  return std::nullopt;
+}
+
+bool XClient::Grab(const ScreenRect& wanted, Picture& picture, std::string& error) {
+  int x0 = std::max(wanted.x, 0), y0 = std::max(wanted.y, 0);
+  int x1 = std::min(wanted.x + wanted.width, screenWidth_);
+  int y1 = std::min(wanted.y + wanted.height, screenHeight_);
+  if (x1 <= x0 || y1 <= y0) {
+    error = "the rectangle lies outside the screen";
+    return false;
+  }
+  xcb_generic_error_t* xerror = nullptr;
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      connection_,
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x0),
+                    static_cast<int16_t>(y0), static_cast<uint16_t>(x1 - x0),
+                    static_cast<uint16_t>(y1 - y0), ~0u),
+      &xerror);
+  free(xerror);
+  if (!image) {
+    error = "GetImage of the root window failed";
+    return false;
+  }
+  // Xvfb's 24-bit screens keep each pixel in 32 bits, 0x00RRGGBB in host order.
+  int width = x1 - x0, height = y1 - y0;
+  size_t bytes = static_cast<size_t>(xcb_get_image_data_length(image));
+  if (image->depth != 24 || bytes != static_cast<size_t>(width) * height * 4) {
+    error = "unexpected image layout: depth " + std::to_string(image->depth) + ", " +
+            std::to_string(bytes) + " bytes";
+    free(image);
+    return false;
+  }
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<size_t>(width) * height);
+  std::memcpy(picture.pixels.data(), xcb_get_image_data(image), bytes);
+  for (uint32_t& p : picture.pixels) p &= 0xFFFFFFu;
+  free(image);
+  return true;
+}
+
+bool XClient::RequestClose(uint32_t window) {
+  uint32_t protocols = Atom("WM_PROTOCOLS");
+  uint32_t deleteWindow = Atom("WM_DELETE_WINDOW");
+  if (protocols == XCB_ATOM_NONE || deleteWindow == XCB_ATOM_NONE) return false;
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = protocols;
+  event.data.data32[0] = deleteWindow;
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_void_cookie_t cookie = xcb_send_event_checked(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                    reinterpret_cast<const char*>(&event));
+  xcb_generic_error_t* xerror = xcb_request_check(connection_, cookie);
+  bool ok = xerror == nullptr;
+  free(xerror);
+  return ok;
+}
+
+bool SavePng(const Picture& picture, const std::string& path) {
+  QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+               picture.height, picture.width * 4, QImage::Format_RGB32);
+  return image.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace kestro_xvfb

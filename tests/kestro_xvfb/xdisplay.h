@@ -1,0 +1,87 @@
+// A private X server (Xvfb) and what a test needs of it from outside the
+// program: its top-level windows by title, a picture of the screen, and the
+// window manager's close request.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace kestro_xvfb {
+
+// An Xvfb on the first free display number from 91 on, ended with the object.
+class XvfbServer {
+ public:
+  XvfbServer() = default;
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // Ready when the server's socket exists (within 15 s); false with the reason.
+  bool Start(int width, int height, std::string& error);
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;  // root coordinates, origin top left
+};
+
+struct TopWindow {
+  uint32_t id = 0;
+  std::string title;
+  ScreenRect rect;
+  bool viewable = false;
+};
+
+// A picture of part of the screen, 8 bits per channel.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row after row
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+class XClient {
+ public:
+  XClient() = default;
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  bool Connect(const std::string& display, std::string& error);
+
+  // The root's children (top-level windows, no window manager runs) with
+  // their titles (_NET_WM_NAME, else WM_NAME).
+  std::vector<TopWindow> TopWindows();
+  // The first viewable top-level window whose title is exactly title.
+  std::optional<TopWindow> FindViewable(const std::string& title);
+
+  // The screen's pixels inside rect (clipped to the screen).
+  bool Grab(const ScreenRect& rect, Picture& picture, std::string& error);
+  ScreenRect ScreenSize() const;
+
+  // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+  bool RequestClose(uint32_t window);
+
+ private:
+  uint32_t Atom(const char* name);
+  std::string TextProperty(uint32_t window, uint32_t property);
+
+  xcb_connection_t* connection_ = nullptr;
+  uint32_t root_ = 0;
+  int screenWidth_ = 0, screenHeight_ = 0;
+};
+
+// Saves a picture as PNG; false when it cannot be written.
+bool SavePng(const Picture& picture, const std::string& path);
+
+}  // namespace kestro_xvfb
