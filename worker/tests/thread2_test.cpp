@@ -24,8 +24,10 @@ struct RunnerTest : ::testing::Test {
     os2p::win::ClearRecordedMessageBoxes();
     os2p::proc::ClearRecordedSessions();
   }
-  std::string Copy(const std::string& testdata, const std::string& rel) {
-    return drives.WriteFile('C', rel, ReadHostFile(std::string(OS2_TESTDATA_DIR) + "/" + testdata));
+  std::string Copy(const std::string& fixture, const std::string& rel) {
+    std::string bytes = ReadHostFile(std::string(RUNNER_FIXTURES) + "/" + fixture);
+    EXPECT_FALSE(bytes.empty()) << fixture;
+    return drives.WriteFile('C', rel, bytes);
   }
   // Runs with writable copies of the two strings; they come back in the arguments.
   ULONG Run(std::string& program, std::string& inputs) {
@@ -49,7 +51,7 @@ struct RunnerTest : ::testing::Test {
 };
 
 TEST_F(RunnerTest, RealUnzipListingLandsInTheCaptureFile) {
-  std::string zip = Copy("zip/7075_utf8_paths.zip", "ARC/X.ZIP");
+  std::string zip = Copy("7075_utf8_paths.zip", "ARC/X.ZIP");
   std::string program = " \tCMD.EXE\t ";
   std::string inputs = "\t /C \"unzip -v C:\\ARC\\X.ZIP > c:\\fv.cap\"  ";
 
@@ -77,7 +79,7 @@ TEST_F(RunnerTest, RealUnzipListingLandsInTheCaptureFile) {
 // cannot start is. An encrypted archive must not leave unzip waiting for a
 // password.
 TEST_F(RunnerTest, ArchiverFailuresAreTheCallersProgramFailuresAreReported) {
-  Copy("zip/traditional_encryption_data.zip", "ARC/ENC.ZIP");
+  Copy("traditional_encryption_data.zip", "ARC/ENC.ZIP");
   struct Case {
     std::string program, inputs;
     ULONG rc;
