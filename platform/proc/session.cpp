@@ -1,6 +1,7 @@
 // DosStartSession: host programs run as watched processes, DOS programs as
 // a DOS session on a watcher thread; a related child's end goes into its
 // termination queue.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -140,7 +141,10 @@ APIRET StartHost(SessionRecord& record, QueueRef queue, long& pid) {
   }
   record.argv = launch.argv;
   launch.environment = HostEnvironment(record.hasEnvironment ? &record.environment : nullptr);
+  // A current directory removed meanwhile must not stop the start.
   launch.directory = os2p::fs::CurrentHostDirectory();
+  struct stat st;
+  if (stat(launch.directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) launch.directory.clear();
 
   if (APIRET rc = SpawnHost(launch, pid); rc != NO_ERROR) return rc;
   ULONG session = record.session;
