@@ -19,19 +19,23 @@ BOOL IsMemberLine(PCSZ pszLine) {
   return std::isdigit(static_cast<unsigned char>(*pszLine));
 }
 
-PCSZ EscapeMemberChar(CHAR ch, BOOL fFirst) {
-  switch (ch) {
+// Both programs read the brackets as a class of one character; a name that
+// begins like "c:" would be taken for a DOS path by the command processor.
+PCSZ EscapeMemberChar(PCSZ pszName, PCSZ pch) {
+  switch (*pch) {
     case '*': return "[*]";
     case '?': return "[?]";
     case '[': return "[[]";
     case '\\': return "\\\\";
-    case '-': return fFirst ? "[-]" : nullptr;
+    case '-': return pch == pszName ? "[-]" : nullptr;
+    case ':':
+      return pch == pszName + 1 && std::isalpha(static_cast<UCHAR>(pszName[0])) ? "[:]" : nullptr;
     default: return nullptr;
   }
 }
 
-PCSZ EscapeFileChar(CHAR ch, BOOL fFirst) {
-  return ch == '-' && fFirst ? "./-" : nullptr;
+PCSZ EscapeFileChar(PCSZ pszName, PCSZ pch) {
+  return *pch == '-' && pch == pszName ? "./-" : nullptr;
 }
 
 }  // namespace

@@ -33,8 +33,9 @@ ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList);
 
 // Writes a name so that ZIP and UNZIP take it as that one name. A member
 // name has its wildcard characters put in brackets ("[*]", "[?]", "[[]"), a
-// backslash doubled and a leading "-" written "[-]", so neither program reads
-// it as a pattern or an option; a file to add keeps its characters (ZIP on
+// backslash doubled, a leading "-" written "[-]" and the colon of a leading
+// "c:" written "[:]", so neither program reads it as a pattern or an option
+// and the command processor does not take it for a DOS path; a file to add keeps its characters (ZIP on
 // this system does not expand wildcards in file names) and a leading "-" is
 // written after "./". A name with a blank is put in double quotes. FALSE
 // when the name cannot be written so (it holds a double quote or a line end,

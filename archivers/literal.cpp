@@ -43,7 +43,7 @@ BOOL WriteLiteralName(PCSZ pszName, PFNESCAPE pfnEscape, PSZ pszLiteral, size_t 
   BOOL fQuote = std::strpbrk(pszName, " \t>") != nullptr;
   if (fQuote) text.Add('"');
   for (PCSZ p = pszName; *p; ++p) {
-    PCSZ pszEscaped = pfnEscape ? pfnEscape(*p, p == pszName) : nullptr;
+    PCSZ pszEscaped = pfnEscape ? pfnEscape(pszName, p) : nullptr;
     if (pszEscaped)
       text.Add(pszEscaped);
     else

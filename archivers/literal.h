@@ -8,10 +8,10 @@
 // of the archive (matched against the members) or as a file to add.
 enum LiteralUse { NAME_MEMBER = 0, NAME_FILE = 1 };
 
-// The text written instead of a character that the archiver would read as
-// part of a pattern or an option, or nullptr to write the character itself.
-// fFirst is set for the first character of the name.
-typedef PCSZ (*PFNESCAPE)(CHAR ch, BOOL fFirst);
+// The text written instead of the character at pch of the name that the
+// archiver (or the command processor) would read as part of a pattern, an
+// option or a drive, or nullptr to write the character itself.
+typedef PCSZ (*PFNESCAPE)(PCSZ pszName, PCSZ pch);
 
 // Writes the name, each character through pfnEscape (when given), in double
 // quotes when it holds a blank or a ">". FALSE, with an empty result, when the name is

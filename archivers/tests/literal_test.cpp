@@ -31,6 +31,8 @@ TEST(LiteralName, EachFamilyQuotesAndEscapesWhatItsArchiverWouldMisread) {
       {InfoZip_LiteralName, NAME_MEMBER, "b\\c", "b\\\\c"},
       {InfoZip_LiteralName, NAME_MEMBER, "dir/File 1.txt", "\"dir/File 1.txt\""},
       {InfoZip_LiteralName, NAME_MEMBER, ">", "\">\""},
+      {InfoZip_LiteralName, NAME_MEMBER, "c:notes", "c[:]notes"},
+      {InfoZip_LiteralName, NAME_MEMBER, "dir/c:x", "dir/c:x"},
       {InfoZip_LiteralName, NAME_FILE, "-x", "./-x"},
       {InfoZip_LiteralName, NAME_FILE, "C:\\IN\\a*b [1].txt", "\"C:\\IN\\a*b [1].txt\""},
       {InfoZip_LiteralName, NAME_MEMBER, "say \"hi\"", nullptr},

@@ -189,14 +189,14 @@ TEST_F(ArchiverSession, InfoZipDeletesLiteralNamesOnly) {
 
   // A pattern-looking name matches itself, not its look-alikes.
   fs::create_directories(C("SRC"));
-  for (const char* name : {"a*b", "axb", "[ab]", "a", "-x", "b c", ">"})
+  for (const char* name : {"a*b", "axb", "[ab]", "a", "-x", "b c", ">", "c:x"})
     Write(std::string("SRC/") + name, name);
   ASSERT_EQ(std::system(("cd " + Quoted(C("SRC")) + " && zip -q ../ARC/looks.zip 'a*b' axb '[ab]' a "
-                         "'b c' '>' -- -x").c_str()),
+                         "'b c' '>' c:x -- -x").c_str()),
             0);
   CHAR szLooks[CCHMAXPATH] = "C:\\ARC\\looks.zip";
   pszFiles = nullptr;
-  for (const char* name : {"a*b", "[ab]", "-x", "b c", ">"})
+  for (const char* name : {"a*b", "[ab]", "-x", "b c", ">", "c:x"})
     ASSERT_TRUE(AddLiteralName(szLooks, &pszFiles, name, NAME_MEMBER)) << name;
   ASSERT_EQ(DeleteFiles(szLooks, pszFiles), 0u);
   EXPECT_EQ(Sorted(Members("ARC/looks.zip")), (std::vector<std::string>{"a", "axb"}));
