@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -112,7 +114,10 @@ TEST_F(SessionTest, HostChildIsolatedAndItsEndQueued) {
   EXPECT_EQ(probe["stdin_null"], "1");
   EXPECT_EQ(probe["extra_fds"], "");
   EXPECT_EQ(probe["has_tty"], "0");
-  EXPECT_EQ(probe["cwd"], drives.HostDir('C') + "/WORK");
+  char* expectedCwd = realpath((drives.HostDir('C') + "/WORK").c_str(), nullptr);
+  ASSERT_NE(expectedCwd, nullptr);
+  EXPECT_EQ(probe["cwd"], expectedCwd);
+  free(expectedCwd);
   EXPECT_NE(probe["drives"].find(drives.HostDir('C')), std::string::npos);
   EXPECT_EQ(probe["arg"], "two words|plain");
 }
