@@ -145,9 +145,11 @@ ULONG Lh_ReadListing(std::FILE* pCapture, std::FILE* pList) {
 }
 
 BOOL Lh_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral) {
-  // LH has no way to quote a wildcard, and reads a word that begins with "/"
-  // as its switches.
-  if (std::strpbrk(pszName, "*?") || pszName[0] == '/') {
+  // LH has no way to quote a wildcard, reads a word that begins with "/" as
+  // its switches, and would get a member name that begins like a drive as a
+  // path.
+  if (std::strpbrk(pszName, "*?") || pszName[0] == '/' ||
+      (use == NAME_MEMBER && LooksLikeDrive(pszName))) {
     if (cbLiteral) pszLiteral[0] = '\0';
     return FALSE;
   }

@@ -33,6 +33,7 @@ ULONG Lh_ReadListing(std::FILE* pCapture, std::FILE* pList);
 // Writes a name so that LH takes it as that one name: in double quotes when
 // it holds a blank (a leading "-" needs nothing: LH's switches begin with
 // "/"). FALSE when it cannot be written so: it holds a wildcard ("*", "?"),
-// which LH has no way to quote, begins with "/", holds a double quote or a
+// which LH has no way to quote, begins with "/", is a member name that
+// begins like a drive ("c:"), holds a double quote or a
 // line end, or does not fit into cbLiteral.
 BOOL Lh_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral);

@@ -1,5 +1,6 @@
 #include "literal.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,10 @@ class BoundedText {
 };
 
 }  // namespace
+
+BOOL LooksLikeDrive(PCSZ pszName) {
+  return std::isalpha(static_cast<UCHAR>(pszName[0])) && pszName[1] == ':';
+}
 
 BOOL WriteLiteralName(PCSZ pszName, PFNESCAPE pfnEscape, PSZ pszLiteral, size_t cbLiteral) {
   BoundedText text(pszLiteral, cbLiteral);

@@ -17,4 +17,8 @@ typedef PCSZ (*PFNESCAPE)(PCSZ pszName, PCSZ pch);
 // quotes when it holds a blank or a ">". FALSE, with an empty result, when the name is
 // empty, holds a double quote or a line end (the command line has no way to
 // carry them), or does not fit into cbLiteral.
+// Whether a name begins like a DOS path ("c:..."), which the command
+// processor turns into a path of this system.
+BOOL LooksLikeDrive(PCSZ pszName);
+
 BOOL WriteLiteralName(PCSZ pszName, PFNESCAPE pfnEscape, PSZ pszLiteral, size_t cbLiteral);

@@ -134,8 +134,9 @@ ULONG Pkzip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
 
 BOOL Pkzip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral) {
   // A name with wildcards means itself when a member (or file) has that
-  // name; but the word "--" ends PKZIP's options and is never a name.
-  if (std::strcmp(pszName, "--") == 0) {
+  // name; but the word "--" ends PKZIP's options and is never a name, and a
+  // member name that begins like a drive would reach PKZIP as a path.
+  if (std::strcmp(pszName, "--") == 0 || (use == NAME_MEMBER && LooksLikeDrive(pszName))) {
     if (cbLiteral) pszLiteral[0] = '\0';
     return FALSE;
   }

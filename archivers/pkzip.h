@@ -36,6 +36,8 @@ ULONG Pkzip_ReadListing(std::FILE* pCapture, std::FILE* pList);
 // quotes when it holds a blank. Nothing else needs escaping: they take every
 // word after the archive as a name, and a name that is some member's (or
 // file's) own name means that one even when it holds "*" or "?". FALSE when
-// it cannot be written so: it is the word "--" (the end of the options), holds
+// it cannot be written so: it is the word "--" (the end of the options), is a
+// member name that begins like a drive ("c:"; the command processor would
+// turn it into a path), holds
 // a double quote or a line end, or does not fit into cbLiteral.
 BOOL Pkzip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral);
