@@ -437,6 +437,24 @@ TEST_F(ArchiverSession, LhFamilyEndToEnd) {
   EXPECT_EQ(Listed("C:\\T.lzh"), (std::vector<std::string>{"two words.txt*"}));
 }
 
+TEST_F(ArchiverSession, LhListsTheSharedArchivesAsTheHostsReaderNamesThem) {
+  for (const char* name : {"lha_header0.lzh", "lha_header1.lzh", "lha_header2.lzh",
+                           "lha_header3.lzh", "lha_lh0.lzh", "lha_lh6.lzh", "lha_lh7.lzh",
+                           "lha_withjunk.lzh", "lha_bugfix_0.lzh", "lha_filename_utf16.lzh"}) {
+    std::string shared = std::string(OS2_TESTDATA_DIR) + "/lzh/" + name;
+    CopyIn(shared, std::string("ARC/") + name);
+    ULONG fBuilt = 0;
+    auto lines = Listed(("C:\\ARC\\" + std::string(name)).c_str(), &fBuilt);
+    EXPECT_EQ(fBuilt, 1u) << name;
+    EXPECT_EQ(lines, Starred(SplitLines(Host("bsdtar -tf " + Quoted(shared))))) << name;
+  }
+  // Not an LZH archive at all: LH says so, and the list is empty.
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "ARC/zip.lzh");
+  ULONG fBuilt = 0;
+  EXPECT_TRUE(Listed("C:\\ARC\\zip.lzh", &fBuilt).empty());
+  EXPECT_EQ(fBuilt, 1u);
+}
+
 TEST_F(ArchiverSession, SelfExtractorsOfThePkzipAndLhFamilies) {
   Write("IN/one.txt", "one");
   CHAR szZip[CCHMAXPATH] = "C:\\PK.ZIP";
