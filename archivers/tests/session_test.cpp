@@ -115,15 +115,27 @@ class ArchiverSession : public ::testing::Test {
 
 // ---- ZIP through InfoZIP ---------------------------------------------------
 
-TEST_F(ArchiverSession, InfoZipListsEveryMemberWholeAsUnzipNamesThem) {
-  UseInfoZip();
-  for (const char* name : {"7075_utf8_paths.zip", "msdos.zip", "zip64a.zip", "padded1.zip",
-                           "comment_stored_1.zip", "filename_cp866.zip"}) {
-    CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/" + name, std::string("ARC/") + name);
-    ULONG fBuilt = 0;
-    auto lines = Listed(("C:\\ARC\\" + std::string(name)).c_str(), &fBuilt);
-    EXPECT_EQ(fBuilt, 1u) << name;
-    EXPECT_EQ(lines, Starred(Members(std::string("ARC/") + name))) << name;
+TEST_F(ArchiverSession, BothZipFamiliesListEveryMemberWholeAsUnzipNamesThem) {
+  // The PKZIP stand-in shows names in UTF-8 where UNZIP shows the stored
+  // bytes, so the archives with other encodings are UNZIP's alone.
+  const struct {
+    const char* name;
+    bool fPkzipToo;
+  } archives[] = {{"7075_utf8_paths.zip", false}, {"filename_cp866.zip", false},
+                  {"msdos.zip", true},           {"zip64a.zip", true},
+                  {"padded1.zip", true},         {"comment_stored_1.zip", true},
+                  {"nested.zip", true}};
+  for (auto& archive : archives) {
+    std::string relative = std::string("ARC/") + archive.name;
+    CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/" + archive.name, relative);
+    for (const char* pszInfoZip : {"1", "0"}) {
+      if (*pszInfoZip == '0' && !archive.fPkzipToo) continue;
+      Set("InfoZIP", pszInfoZip);
+      ULONG fBuilt = 0;
+      auto lines = Listed(("C:\\ARC\\" + std::string(archive.name)).c_str(), &fBuilt);
+      EXPECT_EQ(fBuilt, 1u) << archive.name << " InfoZIP " << pszInfoZip;
+      EXPECT_EQ(lines, Starred(Members(relative))) << archive.name << " InfoZIP " << pszInfoZip;
+    }
   }
 }
 
