@@ -98,17 +98,17 @@ bool KestroProcess::WriteProfile(
   return static_cast<bool>(out);
 }
 
-bool KestroProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& display, std::string& error) {
+std::vector<std::string> KestroProcess::Environment(const std::string& programDir,
+                                                    const std::string& display) const {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     if (!Overridden(*e)) env.emplace_back(*e);
   }
   std::string home = root_ + "/home";
-  env.push_back("DISPLAY=" + display);
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("OS2_DRIVES=C=" + DriveRoot(HostDir('C')) + ";H=" + DriveRoot(HostDir('H')) +
-                ";P=" + DriveRoot(DirectoryOf(program)) + "|" + DriveRoot(HostDir('P')) +
+                ";P=" + DriveRoot(programDir) + "|" + DriveRoot(HostDir('P')) +
                 ";R=" + DriveRoot(HostDir('R')));
   env.push_back("OS2_QUEUES=" + root_ + "/queues");
   env.push_back("OS2_CURDIR=C:\\");
@@ -118,6 +118,21 @@ bool KestroProcess::Start(const std::string& program, const std::vector<std::str
   env.push_back("XDG_CACHE_HOME=" + home + "/.cache");
   env.push_back("XDG_RUNTIME_DIR=" + root_ + "/run");
   env.push_back("TMPDIR=" + root_ + "/tmp");
+  return env;
+}
+
+bool KestroProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& display, std::string& error) {
+  if (pid_ > 0) {
+    error = "the program still runs";
+    return false;
+  }
+  // A run after another starts from nothing seen.
+  if (watch_ >= 0) ReadWatchEvents();
+  times_ = ListingTimes{};
+  listDeleted_ = captureDeleted_ = false;
+
+  std::vector<std::string> env = Environment(DirectoryOf(program), display);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -217,6 +232,8 @@ bool KestroProcess::WaitListed(Clock::duration deadline, std::string& error) {
 void KestroProcess::Collect(int status, const rusage& usage, ExitInfo& info) {
   info.status = status;
   info.maxRssKiB = usage.ru_maxrss;
+  info.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   info.seconds = SecondsSinceStart();
   pid_ = 0;
 }

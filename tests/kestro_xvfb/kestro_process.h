@@ -44,6 +44,7 @@ struct ExitInfo {
   bool closedByUs = false;  // had to be ended with a signal
   long maxRssKiB = 0;       // peak resident size of the program (or its largest child)
   double seconds = 0;       // from Start() to its end
+  double cpuSeconds = 0;    // user and system time of the program and the archivers it ran
 };
 
 class KestroProcess {
@@ -59,6 +60,7 @@ class KestroProcess {
   // Writes the program's profile P:\Kestro.ini, application "Kestro".
   bool WriteProfile(const std::vector<std::pair<std::string, std::string>>& keys) const;
 
+  // Starts the program (one at a time; a later Start begins a new run).
   bool Start(const std::string& program, const std::vector<std::string>& args,
              const std::string& display, std::string& error);
   pid_t Pid() const { return pid_; }
@@ -73,6 +75,11 @@ class KestroProcess {
   bool WaitExit(Clock::duration deadline, ExitInfo& info);
   // Ends it with SIGTERM (then SIGKILL after 5 s) and collects it.
   void Kill(ExitInfo& info);
+
+  // The environment of a program of this run: the drive map (P: is
+  // programDir), home and data directories, the display.
+  std::vector<std::string> Environment(const std::string& programDir,
+                                       const std::string& display) const;
 
   // The text of the program's standard error so far.
   std::string ErrorOutput() const;
