@@ -468,6 +468,8 @@ class HarnessSession : public Session {
       auto holds = OnGui<bool>(condition);
       deadline_ = saved;
       if (holds && *holds) return {true, what};
+      // An ended program changes no more.
+      if (Ended()) return {false, what + ": not seen before the program ended"};
       // Checking again soon: the condition is re-evaluated, never assumed.
       std::unique_lock<std::mutex> lock(waitLock_);
       waitWake_.wait_for(lock, 5ms);
@@ -554,13 +556,29 @@ class HarnessSession : public Session {
     return out.str();
   }
   Check WriteFile(const std::string& dosPath, const std::string& bytes) override {
+    size_t cut = dosPath.find_last_of('\\');
+    if (cut != std::string::npos && cut > 2 && !MakeFolders(dosPath.substr(0, cut)))
+      return {false, "cannot make the folders of " + Quote(dosPath)};
     std::string host;
     if (os2p::fs::ToHostPath(dosPath.c_str(), host, true) != NO_ERROR)
       return {false, "no host path for " + Quote(dosPath)};
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
     std::ofstream out(host, std::ios::binary);
     out << bytes;
+    out.close();
     return {bool(out), "write " + Quote(dosPath)};
+  }
+  // Makes every folder of a DOS path, one component at a time, so each
+  // resolves through the drive map as the program will see it.
+  static bool MakeFolders(const std::string& dosPath) {
+    for (size_t at = dosPath.find('\\', 3); ; at = dosPath.find('\\', at + 1)) {
+      std::string prefix = dosPath.substr(0, at);
+      std::string host;
+      if (os2p::fs::ToHostPath(prefix.c_str(), host, true) != NO_ERROR) return false;
+      std::error_code ec;
+      std::filesystem::create_directories(host, ec);
+      if (!std::filesystem::is_directory(host)) return false;
+      if (at == std::string::npos) return true;
+    }
   }
 
   std::string Dump() override {
@@ -608,13 +626,14 @@ class HarnessSession : public Session {
   std::condition_variable waitWake_;
 };
 
-void WriteStartFiles(const StartOptions& options, Session& session) {
-  for (const auto& folder : options.folders) {
-    std::string host;
-    if (os2p::fs::ToHostPath(folder.c_str(), host, true) == NO_ERROR)
-      std::filesystem::create_directories(host);
+std::string WriteStartFiles(const StartOptions& options, HarnessSession& session) {
+  for (const auto& folder : options.folders)
+    if (!HarnessSession::MakeFolders(folder)) return "cannot make the folder " + Quote(folder);
+  for (const auto& [path, bytes] : options.files) {
+    Check written = session.WriteFile(path, bytes);
+    if (!written) return written.what;
   }
-  for (const auto& [path, bytes] : options.files) session.WriteFile(path, bytes);
+  return "";
 }
 
 void InstallAnswerers(Unanswered& unanswered) {
@@ -669,7 +688,13 @@ RunResult RunProgram(const StartOptions& options, const std::function<void(Sessi
   HarnessSession session(options, drives, unanswered);
   os2p::drg::SetDragCompleter(
       [&session](PDRAGINFO info, const os2p::drg::OutgoingDrag&) { return session.CompleteDrag(info); });
-  WriteStartFiles(options, session);
+  std::string unwritten = WriteStartFiles(options, session);
+  if (!unwritten.empty()) {
+    RemoveAnswerers();
+    result.scriptOk = false;
+    result.failure = unwritten;
+    return result;
+  }
 
   std::atomic<bool> entryReturned{false};
   std::mutex endLock;
@@ -677,8 +702,14 @@ RunResult RunProgram(const StartOptions& options, const std::function<void(Sessi
   session.ended_ = &entryReturned;
   std::thread scriptThread([&] {
     try {
-      session.Require(session.WaitUntil([&] { return session.MainFrame() != 0; },
-                                        "the program's main window"));
+      Check shown = session.WaitUntil([&] { return session.MainFrame() != 0; },
+                                      "the program's main window");
+      if (!shown) {
+        for (const auto& w : session.Windows(false))
+          shown.what += "; top-level " + w.className + " \"" + w.text + "\"" +
+                        (w.visible ? "" : " hidden");
+      }
+      session.Require(shown);
       script(session);
     } catch (const ScriptFailed& failed) {
       result.scriptOk = false;

@@ -70,7 +70,7 @@ void DrawToolButton(HPS hps, LONG x, bool down) {
   GpiSetColor(hps, CLR_BLACK);
   GpiBox(hps, DRO_OUTLINE, &opposite, 0, 0);
   if (g_demo->picture) {
-    POINTL at{x + (down ? 2 : 1), 7};
+    POINTL at{x + (down ? 3 : 2), 7};
     WinDrawBitmap(hps, g_demo->picture, nullptr, &at, CLR_BACKGROUND, CLR_BACKGROUND, DBM_NORMAL);
   }
   GpiSetColor(hps, down ? CLR_DARKGRAY : CLR_WHITE);
@@ -336,7 +336,7 @@ MRESULT EXPENTRY wpDemoClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       g_demo->pane = WinCreateWindow(bar, WC_STATIC, "Ready", WS_VISIBLE | SS_TEXT, 2, 2, 10, 10,
                                      bar, HWND_TOP, ID_PANE, nullptr, nullptr);
       HPS hps = WinGetPS(hwnd);
-      g_demo->picture = GpiLoadBitmap(hps, 0, BMP_PICTURE, 20, 18);
+      g_demo->picture = GpiLoadBitmap(hps, 0, BMP_PICTURE, 18, 18);
       WinReleasePS(hps);
       return 0;
     }

@@ -121,11 +121,14 @@ TEST(Demo, ToolbarIsPaintedWithGpiAndPressingAButtonSendsItsCommand) {
   RunDemo([](Session& s) {
     HWND toolbar = 0;
     s.Require(s.WaitUntil([&] { return (toolbar = s.FindWindow(0, "ToolbarClass")) != 0; }, "toolbar"));
-    // Outline black, the bitmap (blue, its red pixel at the lower left) at
-    // x + 1, 7, the background in the menu colour.
+    // Outline black, the bitmap (20 by 18, loaded stretched to 18 by 18:
+    // blue, its red pixel at the lower left) at x + 2, 7, the background in
+    // the menu colour.
     EXPECT_EQ(PixelOf(s, toolbar, TOOL_BEEP_X, 15), QColor(0, 0, 0));
     EXPECT_EQ(PixelOf(s, toolbar, TOOL_BEEP_X + 10, 15), QColor(0, 0, 255));
-    EXPECT_EQ(PixelOf(s, toolbar, TOOL_BEEP_X + 1, 7), QColor(255, 0, 0));
+    EXPECT_EQ(PixelOf(s, toolbar, TOOL_BEEP_X + 2, 7), QColor(255, 0, 0));
+    EXPECT_EQ(PixelOf(s, toolbar, TOOL_BEEP_X + 19, 15), QColor(0, 0, 255));
+    EXPECT_NE(PixelOf(s, toolbar, TOOL_BEEP_X + 20, 15), QColor(0, 0, 255));  // stretched to 18
     EXPECT_EQ(PixelOf(s, toolbar, 33, 15), QColor(204, 204, 204));
     EXPECT_EQ(PixelOf(s, toolbar, 33, 0), QColor(128, 128, 128));  // the dark bottom line
     s.Require(s.PressToolbar(TOOL_BEEP_X));
