@@ -98,6 +98,9 @@ TEST(DemoOnXvfb, ScreenshotShowsTheToolbarWhereTheWindowIs) {
   auto result = os2p::testing::RunProgram(start, [](os2p::testing::Session& s) {
     HWND toolbar = 0;
     s.Require(s.WaitUntil([&] { return (toolbar = s.FindWindow(0, "ToolbarClass")) != 0; }, "toolbar"));
+    QString platform;
+    s.WaitUntil([&] { platform = QGuiApplication::platformName(); return true; }, "platform");
+    EXPECT_EQ(platform.toStdString(), "xcb");
     // Grab the whole screen until the toolbar's drawing is on it: the black
     // outline and the blue picture of its first button, at the toolbar's
     // place on the screen.

@@ -7,12 +7,12 @@
 
 namespace {
 
-struct Run {
+struct RunnerOutput {
   int exitCode = -1;
   std::string output;
 };
 
-Run RunScenario(const std::string& file, const std::string& input = "") {
+RunnerOutput RunScenario(const std::string& file, const std::string& input = "") {
   QProcess runner;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
@@ -30,14 +30,14 @@ std::string Scenario(const char* name) { return std::string(OS2_SCENARIO_DIR) + 
 
 TEST(ScenarioRunner, PassingScenariosExitZero) {
   for (const char* name : {"worker.scn", "exit.scn"}) {
-    Run run = RunScenario(Scenario(name));
+    RunnerOutput run = RunScenario(Scenario(name));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find(std::string(name) + ": passed"), std::string::npos) << run.output;
   }
 }
 
 TEST(ScenarioRunner, FirstFailedExpectationNamesItsLineAndExitsOne) {
-  Run run = RunScenario(Scenario("failing.scn"));
+  RunnerOutput run = RunScenario(Scenario("failing.scn"));
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("failing.scn:5: FAILED wait title \"Not the title\""), std::string::npos)
       << run.output;
@@ -59,7 +59,7 @@ TEST(ScenarioRunner, WrongScenariosExitTwoWithoutRunning) {
       {"program demo\nstart\ncommand twelve\n", "(stdin):3: \"twelve\" is not a number"},
   };
   for (const Case& c : cases) {
-    Run run = RunScenario("-", c.text);
+    RunnerOutput run = RunScenario("-", c.text);
     EXPECT_NE(run.exitCode, 0) << c.text;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.text << "\n" << run.output;
   }
