@@ -1,9 +1,9 @@
 #include "xdisplay.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -21,53 +21,62 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 // --- the server --------------------------------------------------------------
 
 bool XvfbServer::Start(int width, int height, std::string& error) {
-  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  for (int n = 91; n < 200; ++n) {
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists(socket)) continue;
-    display_ = ":" + std::to_string(n);
-    std::vector<std::string> args{"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      pid_ = 0;
-      error = "Xvfb cannot be started: " + std::string(strerror(rc));
-      return false;
-    }
-    // Another server may win the race for this number; then try the next.
-    auto until = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < until) {
-      if (Exists(socket)) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = 0;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (pid_) {
-      error = "Xvfb " + display_ + " did not open its socket within 15 s";
-      return false;
-    }
+  // The server picks a free display number itself and writes it to the pipe
+  // once it accepts clients, so servers started at the same time by tests
+  // running in parallel never take one number twice. -noreset: it would
+  // otherwise start over whenever its last client leaves, and refuse the
+  // next program while it does.
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) {
+    error = "pipe failed";
+    return false;
   }
-  error = "no free display number";
-  return false;
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> args{"Xvfb", "-displayfd", "3",   "-screen",  "0",
+                                screen, "-nolisten",  "tcp", "-noreset"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+  int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ready[1]);
+  if (rc != 0) {
+    pid_ = 0;
+    close(ready[0]);
+    error = "Xvfb cannot be started: " + std::string(strerror(rc));
+    return false;
+  }
+  std::string number;
+  auto until = Clock::now() + std::chrono::seconds(15);
+  while (number.empty() || number.back() != '\n') {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    pollfd fd{ready[0], POLLIN, 0};
+    char buffer[16];
+    ssize_t n = 0;
+    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0 ||
+        (n = read(ready[0], buffer, sizeof buffer)) <= 0) {
+      break;
+    }
+    number.append(buffer, static_cast<size_t>(n));
+  }
+  close(ready[0]);
+  if (number.empty() || number.back() != '\n') {
+    error = "Xvfb did not report a display within 15 s";
+    return false;
+  }
+  number.pop_back();
+  display_ = ":" + number;
+  return true;
 }
 
 XvfbServer::~XvfbServer() {
@@ -106,7 +115,7 @@ uint32_t XClient::Atom(const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
       connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name),
       nullptr);
-  uint32_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+  uint32_t atom = reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
   free(reply);
   return atom;
 }

@@ -15,7 +15,7 @@ struct xcb_connection_t;
 
 namespace kestro_xvfb {
 
-// An Xvfb on the first free display number from 91 on, ended with the object.
+// An Xvfb on a free display number of its choosing, ended with the object.
 class XvfbServer {
  public:
   XvfbServer() = default;
@@ -23,7 +23,7 @@ class XvfbServer {
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 
-  // Ready when the server's socket exists (within 15 s); false with the reason.
+  // Ready when the server says it accepts clients (within 15 s); false with the reason.
   bool Start(int width, int height, std::string& error);
   const std::string& Display() const { return display_; }
 
