@@ -139,6 +139,16 @@ TEST_F(ArchiverSession, BothZipFamiliesListEveryMemberWholeAsUnzipNamesThem) {
   }
 }
 
+TEST_F(ArchiverSession, ALowerCasedPathStillFindsTheArchiveOnACaseSensitiveDisk) {
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "ARC/BACKUP.ZIP");
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/lzh/lha_header2.lzh", "ARC/TOOLS.LZH");
+  for (const char* pszInfoZip : {"0", "1"}) {
+    Set("InfoZIP", pszInfoZip);
+    EXPECT_EQ(Listed("c:\\arc\\backup.zip"), Starred(Members("ARC/BACKUP.ZIP"))) << pszInfoZip;
+  }
+  EXPECT_EQ(Listed("c:\\arc\\tools.lzh").size(), 6u);
+}
+
 TEST_F(ArchiverSession, InfoZipAddsInEachModeWithEachOption) {
   UseInfoZip();
   // Long enough to be worth compressing.
