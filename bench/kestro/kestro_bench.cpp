@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  KestroProcess run;
+  KestroProcess run(Watch::Polling);
   std::string archive = run.HostDir('H') + "/large.zip";
   std::printf("making an archive of %ld members with libzip...\n", members);
   if (!MakeLargeZip(archive, members, error)) {
@@ -230,11 +230,15 @@ int main(int argc, char** argv) {
     std::printf("  ratio to unzip -v alone:        %.3f (aim: at most %.1f)\n", ratio, kAimRatio);
     std::printf("  peak resident size:             %.1f MiB (aim: at most %.0f MiB)\n", peakMiB,
                 kAimPeakMiB);
-    std::printf("  stages of the best run: archiver output opened %s, closed %s; list file "
-                "written %s; list loaded %s; drawn %s\n",
-                Seconds(t.captureCreated).c_str(), Seconds(t.captureWritten).c_str(),
-                Seconds(t.listWritten).c_str(), Seconds(t.listLoaded).c_str(),
-                Seconds(family.bestRun.shown).c_str());
+    std::printf("  the best run, from the program's start:\n"
+                "    archiver output file seen     %s\n"
+                "    list file seen                %s (the archiver has ended)\n"
+                "    list loaded (files deleted)   %s\n"
+                "    list drawn on the screen      %s\n"
+                "    CPU time, program and archivers: %s\n",
+                Seconds(t.captureCreated).c_str(), Seconds(t.listCreated).c_str(),
+                Seconds(t.listLoaded).c_str(), Seconds(family.bestRun.shown).c_str(),
+                Seconds(family.bestRun.exit.cpuSeconds).c_str());
     if (family.failed) std::printf("  %d of %d runs failed\n", family.failed, runs);
     if (family.signalled) {
       std::printf("  %d runs did not end after their window was closed: sent SIGTERM\n",

@@ -60,7 +60,7 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-KestroProcess::KestroProcess() {
+KestroProcess::KestroProcess(Watch watch) : mode_(watch) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestro-xvfb.XXXXXX";
   if (!mkdtemp(pattern.data())) {
@@ -73,8 +73,14 @@ KestroProcess::KestroProcess() {
     std::filesystem::create_directories(root_ + "/" + folder);
   }
   chmod((root_ + "/run").c_str(), 0700);
-  watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch_ >= 0) inotify_add_watch(watch_, HostDir('C').c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_DELETE);
+  if (mode_ == Watch::Events) {
+    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ >= 0 &&
+        inotify_add_watch(watch_, HostDir('C').c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_DELETE) < 0) {
+      close(watch_);
+      watch_ = -1;
+    }
+  }
 }
 
 KestroProcess::~KestroProcess() {
@@ -130,7 +136,7 @@ bool KestroProcess::Start(const std::string& program, const std::vector<std::str
   // A run after another starts from nothing seen.
   if (watch_ >= 0) ReadWatchEvents();
   times_ = ListingTimes{};
-  listDeleted_ = captureDeleted_ = false;
+  listDeleted_ = captureDeleted_ = captureSeen_ = false;
 
   std::vector<std::string> env = Environment(DirectoryOf(program), display);
   std::vector<char*> envp;
@@ -174,6 +180,7 @@ void KestroProcess::ReadWatchEvents() {
     double now = SecondsSinceStart();
     for (char* p = buffer; p < buffer + n;) {
       auto* event = reinterpret_cast<inotify_event*>(p);
+      p += sizeof(inotify_event) + event->len;
       std::string name = event->len ? event->name : "";
       bool capture = name == "fv.cap", list = name == "fv.lst";
       auto first = [now](double& when) {
@@ -192,9 +199,19 @@ void KestroProcess::ReadWatchEvents() {
         if (list) listDeleted_ = true;
         if (captureDeleted_ && listDeleted_) first(times_.listLoaded);
       }
-      p += sizeof(inotify_event) + event->len;
     }
   }
+}
+
+void KestroProcess::PollFiles() {
+  struct stat st {};
+  bool capture = stat((HostDir('C') + "/fv.cap").c_str(), &st) == 0;
+  bool list = stat((HostDir('C') + "/fv.lst").c_str(), &st) == 0;
+  double now = SecondsSinceStart();
+  if (capture && times_.captureCreated < 0) times_.captureCreated = now;
+  if (list && times_.listCreated < 0) times_.listCreated = now;
+  captureSeen_ = captureSeen_ || capture;
+  if (captureSeen_ && !capture && !list && times_.listLoaded < 0) times_.listLoaded = now;
 }
 
 bool KestroProcess::Running() {
@@ -207,15 +224,20 @@ bool KestroProcess::Running() {
 }
 
 bool KestroProcess::WaitListed(Clock::duration deadline, std::string& error) {
-  if (watch_ < 0) {
+  if (mode_ == Watch::Events && watch_ < 0) {
     error = "inotify is not available";
     return false;
   }
   auto until = Clock::now() + deadline;
   while (times_.listLoaded < 0) {
-    pollfd fd{watch_, POLLIN, 0};
-    poll(&fd, 1, 20);
-    ReadWatchEvents();
+    if (mode_ == Watch::Events) {
+      pollfd fd{watch_, POLLIN, 0};
+      poll(&fd, 1, 20);
+      ReadWatchEvents();
+    } else {
+      PollFiles();
+      if (times_.listLoaded < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (times_.listLoaded >= 0) break;
     if (!Running()) {
       error = "the program ended before its list was loaded";

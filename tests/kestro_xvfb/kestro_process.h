@@ -8,12 +8,18 @@
 //   run.WaitListed(deadline, error);        // the archive's list is in the list box
 //   run.Stop(...);                          // exit status and resource use
 //
-// "Listed" is watched through the list and capture files on C: (inotify):
-// the archiver writes c:\fv.cap, the listing reader writes c:\fv.lst, and
-// the main window deletes both right after the list box has taken the
-// list, in the same handler that sets the status "Ready" and the title.
-// Nothing else deletes them, so the second deletion marks the list loaded.
-// The events also time the stages in between.
+// "Listed" is watched through the list and capture files on C:: the
+// archiver writes c:\fv.cap, the listing reader then writes c:\fv.lst, and
+// the main window deletes the list file and then the capture file right
+// after the list box has taken the list, in the same handler that sets the
+// status "Ready" and the title. Nothing else deletes them, so the capture
+// file's deletion marks the list loaded. Two ways to watch them:
+// - Watch::Events (tests): inotify on C:'s folder, which misses no file
+//   however short its life;
+// - Watch::Polling (benchmarks): stat() every millisecond. A watch on the
+//   folder makes every write the archiver does into it dearer (about 7% of
+//   an "unzip -v" of 100,000 members here), which polling does not; it
+//   needs a listing that lasts longer than a few milliseconds.
 #pragma once
 
 #include <sys/resource.h>
@@ -32,9 +38,9 @@ using Clock = std::chrono::steady_clock;
 // When each step of a listing was seen, counted from Start(); negative: not seen.
 struct ListingTimes {
   double captureCreated = -1;  // the archiver's output file opened
-  double captureWritten = -1;  // ... and closed after writing
+  double captureWritten = -1;  // ... and closed after writing (Events only)
   double listCreated = -1;     // the listing reader began writing the list file
-  double listWritten = -1;     // ... and finished
+  double listWritten = -1;     // ... and finished (Events only)
   double listLoaded = -1;      // both files deleted: the list box holds the list
 };
 
@@ -47,9 +53,11 @@ struct ExitInfo {
   double cpuSeconds = 0;    // user and system time of the program and the archivers it ran
 };
 
+enum class Watch { Events, Polling };
+
 class KestroProcess {
  public:
-  KestroProcess();
+  explicit KestroProcess(Watch watch = Watch::Events);
   ~KestroProcess();
   KestroProcess(const KestroProcess&) = delete;
   KestroProcess& operator=(const KestroProcess&) = delete;
@@ -86,10 +94,13 @@ class KestroProcess {
 
  private:
   void ReadWatchEvents();
+  void PollFiles();
   void Collect(int status, const rusage& usage, ExitInfo& info);
 
   std::string root_;
+  Watch mode_;
   int watch_ = -1;
+  bool captureSeen_ = false;
   pid_t pid_ = 0;
   Clock::time_point started_{};
   ListingTimes times_;
