@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeySequence>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -51,7 +54,23 @@ struct Unanswered {
   std::mutex lock;
   std::vector<size_t> boxes;
   std::vector<size_t> dialogs;
+  size_t scriptedPending = 0;       // box answers queued and not yet taken
+  std::vector<size_t> presentedByUs;  // boxes our presenter answered
 };
+
+// The window manager's own presenter can take over from ours when the
+// program's GUI thread starts; a box that reaches it is shown as a widget.
+// This answers such a box as nobody-there would: Return, its default button.
+void AnswerShownBox() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || os2p::qt::WindowOfWidget(w)) continue;
+    if (w->findChildren<QPushButton*>().isEmpty() || !w->findChildren<QListWidget*>().isEmpty() ||
+        !w->findChildren<QPlainTextEdit*>().isEmpty())
+      continue;
+    QTest::keyClick(w, Qt::Key_Return);
+    return;
+  }
+}
 
 class HarnessSession : public Session {
  public:
@@ -387,7 +406,13 @@ class HarnessSession : public Session {
   }
 
   // --- boxes and dialogs ---------------------------------------------------
-  void AnswerNextBox(ULONG mbid) override { os2p::win::ScriptMessageBoxAnswer(mbid); }
+  void AnswerNextBox(ULONG mbid) override {
+    {
+      std::lock_guard<std::mutex> hold(unanswered_.lock);
+      ++unanswered_.scriptedPending;
+    }
+    os2p::win::ScriptMessageBoxAnswer(mbid);
+  }
   void AnswerNextFileDialog(std::optional<std::string> dosPath) override {
     os2p::shell::ScriptFileDialogAnswer(std::move(dosPath));
   }
@@ -636,6 +661,16 @@ std::string WriteStartFiles(const StartOptions& options, HarnessSession& session
   return "";
 }
 
+void InstallBoxPresenter(Unanswered& unanswered) {
+  os2p::win::SetMessageBoxPresenter([&unanswered](const os2p::win::MessageBox& box) {
+    std::lock_guard<std::mutex> hold(unanswered.lock);
+    size_t index = os2p::win::RecordedMessageBoxes().size() - 1;
+    unanswered.boxes.push_back(index);
+    unanswered.presentedByUs.push_back(index);
+    return os2p::win::FirstButtonOf(box.style);
+  });
+}
+
 void InstallAnswerers(Unanswered& unanswered) {
   os2p::win::ClearRecordedMessageBoxes();
   os2p::win::ClearMessageBoxScript();
@@ -645,10 +680,28 @@ void InstallAnswerers(Unanswered& unanswered) {
   os2p::drg::ClearRecordedDrags();
   os2p::shell::ClearOpenedFolders();
   os2p::proc::ClearRecordedBeeps();
-  os2p::win::SetMessageBoxPresenter([&unanswered](const os2p::win::MessageBox& box) {
-    std::lock_guard<std::mutex> hold(unanswered.lock);
-    unanswered.boxes.push_back(os2p::win::RecordedMessageBoxes().size() - 1);
-    return os2p::win::FirstButtonOf(box.style);
+  InstallBoxPresenter(unanswered);
+  // Every box re-asserts our presenter for the boxes after it, and a box
+  // that went to another presenter is answered on screen.
+  os2p::win::SetMessageBoxObserver([&unanswered](const os2p::win::MessageBox&) {
+    size_t index = os2p::win::RecordedMessageBoxes().size() - 1;
+    {
+      std::lock_guard<std::mutex> hold(unanswered.lock);
+      if (unanswered.scriptedPending > 0) {
+        --unanswered.scriptedPending;
+        return;
+      }
+    }
+    InstallBoxPresenter(unanswered);
+    os2p::win::PostToGuiThread([&unanswered, index] {
+      {
+        std::lock_guard<std::mutex> hold(unanswered.lock);
+        auto& ours = unanswered.presentedByUs;
+        if (std::find(ours.begin(), ours.end(), index) != ours.end()) return;
+        unanswered.boxes.push_back(index);
+      }
+      AnswerShownBox();
+    });
   });
   os2p::shell::SetFileDialogPresenter([&unanswered](const os2p::shell::FileDialog&) {
     std::lock_guard<std::mutex> hold(unanswered.lock);
@@ -661,6 +714,7 @@ void InstallAnswerers(Unanswered& unanswered) {
 
 void RemoveAnswerers() {
   os2p::win::SetMessageBoxPresenter({});
+  os2p::win::SetMessageBoxObserver({});
   os2p::shell::SetFileDialogPresenter({});
   os2p::shell::SetFolderOpener({});
   os2p::shell::SetDesktopDirectory("");
@@ -696,14 +750,20 @@ RunResult RunProgram(const StartOptions& options, const std::function<void(Sessi
     return result;
   }
 
+  // The program's first message queue installs the window manager's own
+  // presenter; ours takes over again at its first message.
+  os2p::win::PostToGuiThread([&unanswered] { InstallBoxPresenter(unanswered); });
   std::atomic<bool> entryReturned{false};
   std::mutex endLock;
   std::condition_variable ended;
   session.ended_ = &entryReturned;
   std::thread scriptThread([&] {
     try {
-      Check shown = session.WaitUntil([&] { return session.MainFrame() != 0; },
-                                      "the program's main window");
+      // The program may open a dialog before its main window (a first-start
+      // dialog): the script must be able to answer it, so any window will do.
+      Check shown = session.WaitUntil([&] {
+        return session.MainFrame() != 0 || session.ActiveDialog() != 0;
+      }, "the program's first window");
       if (!shown) {
         for (const auto& w : session.Windows(false))
           shown.what += "; top-level " + w.className + " \"" + w.text + "\"" +
@@ -727,6 +787,13 @@ RunResult RunProgram(const StartOptions& options, const std::function<void(Sessi
       std::fprintf(stderr, "harness: the program did not end within %lld ms of WM_CLOSE\n",
                    static_cast<long long>(session.deadline_.count()));
       os2p::win::PostSystemShutdown();
+      if (!ended.wait_for(hold, session.deadline_, [&] { return entryReturned.load(); })) {
+        // The main thread is stuck in the program: nothing can end the run
+        // but ending the process, which beats hanging for ever.
+        std::fprintf(stderr, "harness: the program still runs after a shutdown; ending the process\n");
+        std::fflush(nullptr);
+        std::_Exit(3);
+      }
     }
   });
 

@@ -128,7 +128,7 @@ class Runner {
       Arity(step, 1, 1);
       s_.SetDeadline(std::chrono::milliseconds(Number(step, 0)));
     } else if (Same(v, "dump")) {
-      out_ << s_.Dump();
+      out_ << s_.Dump() << std::flush;
     } else if (Same(v, "close")) {
       closed_ = true;
     } else {
@@ -331,18 +331,23 @@ ScenarioResult RunScenario(const std::string& text, const std::string& name,
         runner.Step(steps[i]);
       } catch (const BadScenario& bad) {
         result = {2, Where(name, steps[i]) + bad.what};
+        out << result.message << std::endl;
         throw ScriptFailed{bad.what};
       } catch (const ScriptFailed& failed) {
         result = {1, Where(name, steps[i]) + "FAILED " + steps[i].source + ": " + failed.what};
+        // Said at once: closing the program afterwards may take long.
+        out << result.message << std::endl;
         throw;
       }
-      out << Where(name, steps[i]) << "ok " << steps[i].source << "\n";
+      out << Where(name, steps[i]) << "ok " << steps[i].source << std::endl;
     }
     failedAt = nullptr;
   });
-  if (!run.scriptOk && result.exitCode == 0) result = {1, name + ": " + run.failure};
-  if (result.exitCode != 0) out << result.message << "\n";
-  else out << name << ": passed (program exit code " << run.exitCode << ")\n";
+  if (!run.scriptOk && result.exitCode == 0) {
+    result = {1, name + ": " + run.failure};
+    out << result.message << std::endl;
+  }
+  if (result.exitCode == 0) out << name << ": passed (program exit code " << run.exitCode << ")" << std::endl;
   return result;
 }
 
