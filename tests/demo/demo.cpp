@@ -19,6 +19,7 @@ struct Demo {
   TID worker = 0;
   char lastName[CCHMAXPATH] = "";
   int toolPressed = -1;
+  bool refuseDrops = false;
 };
 
 Demo* g_demo = nullptr;
@@ -278,6 +279,7 @@ void Command(USHORT id) {
                       MB_OK | MB_ERROR | MB_MOVEABLE);
       break;
     case IDM_BEEP: DosBeep(440, 50); break;
+    case IDM_REFUSEDROPS: g_demo->refuseDrops = !g_demo->refuseDrops; break;
     case IDM_HELPINDEX:
       if (!g_demo->help ||
           WinSendMsg(g_demo->help, HM_DISPLAY_HELP, MPFROM2SHORT(1, 0), MPFROMSHORT(HM_RESOURCEID)))
@@ -290,7 +292,7 @@ void Command(USHORT id) {
 // --- drops: every dropped file becomes a list entry ----------------------
 MRESULT DragOver(MPARAM mp1) {
   DrgAccessDraginfo(static_cast<PDRAGINFO>(PVOIDFROMMP(mp1)));
-  return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
+  return MRFROM2SHORT(g_demo->refuseDrops ? DOR_NODROP : DOR_DROP, DO_UNKNOWN);
 }
 
 void Drop(MPARAM mp1) {

@@ -19,6 +19,7 @@
 #define IDM_SHADOW 203
 #define IDM_BEEP 204
 #define IDM_STRESS 205
+#define IDM_REFUSEDROPS 206
 #define IDM_HELPMENU 300
 #define IDM_HELPINDEX 301
 

@@ -173,6 +173,30 @@ TEST(Demo, DroppedFilesArriveAsDosPaths) {
   });
 }
 
+TEST(Demo, ARefusedDropNeverArrives) {
+  RunDemo([](Session& s) {
+    s.Require(s.Command(IDM_REFUSEDROPS));
+    Check refused = s.DropFiles({"C:\\DOCS\\A.TXT"});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.what, "drop refused by the target");
+    s.Require(s.Command(IDM_REFUSEDROPS));
+    s.Require(s.DropFiles({"C:\\DOCS\\B.TXT"}));
+    s.Require(s.WaitForList({"C:\\DOCS\\B.TXT"}));  // and not A.TXT before it
+  });
+}
+
+TEST(Demo, ABoxNobodyAnsweredGetsItsFirstButton) {
+  RunResult result = RunDemo([](Session& s) {
+    s.Require(s.Command(IDM_EXIT));  // "Really quit?" Yes is its first button
+    s.Require(s.WaitUntil([&] { return s.MainFrame() == 0; }, "the program gone"));
+    auto boxes = s.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].answered);
+    EXPECT_EQ(boxes[0].answer, ULONG(MBID_YES));
+  });
+  EXPECT_EQ(result.exitCode, 0);
+}
+
 TEST(Demo, QuestionAnsweredNoKeepsTheProgramAndYesEndsIt) {
   RunResult result = RunDemo([](Session& s) {
     s.AnswerNextBox(MBID_NO);
