@@ -177,6 +177,6 @@ ULONG Present(const MessageBox& box) {
 
 }  // namespace
 
-void InstallMessageBoxPresenter() { SetMessageBoxPresenter(Present); }
+void InstallMessageBoxPresenter() { SetDefaultMessageBoxPresenter(Present); }
 
 }  // namespace os2p::qt

@@ -136,6 +136,10 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL:
       if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CLOSE:
+      // A frame closes through its client, which decides what closing means.
+      if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_SYSCOMMAND:
       if (SHORT1FROMMP(mp1) == SC_CLOSE) {
         HWND client = WinWindowFromID(hwnd, FID_CLIENT);
@@ -181,8 +185,11 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_SETWINDOWPARAMS: {
       auto* wp = static_cast<PWNDPARAMS>(mp1);
       if (wp && (wp->fsStatus & WPM_TEXT)) {
-        SetRecordText(hwnd, wp->pszText ? std::string(wp->pszText) : std::string());
+        std::string text = wp->pszText ? std::string(wp->pszText) : std::string();
+        SetRecordText(hwnd, text);
         WindowPtr w = Lookup(hwnd);
+        // The title bar's text is the frame's text.
+        if (w && w->cls && w->cls->name == "#9" && w->id == FID_TITLEBAR) SetRecordText(w->parent, text);
         if (w && w->native) TheBackend().TextChanged(hwnd);
       }
       return MRFROMLONG(TRUE);

@@ -10,6 +10,7 @@ namespace {
 struct BoxState {
   std::mutex mutex;
   MessageBoxPresenter presenter;
+  MessageBoxPresenter defaultPresenter;
   MessageBoxObserver observer;
   std::deque<ULONG> script;
   std::vector<MessageBox> recorded;
@@ -25,6 +26,11 @@ BoxState& State() {
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   std::lock_guard lock(State().mutex);
   State().presenter = std::move(presenter);
+}
+
+void SetDefaultMessageBoxPresenter(MessageBoxPresenter presenter) {
+  std::lock_guard lock(State().mutex);
+  State().defaultPresenter = std::move(presenter);
 }
 
 void SetMessageBoxObserver(MessageBoxObserver observer) {
@@ -94,7 +100,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
       State().script.pop_front();
       scripted = true;
     } else {
-      presenter = State().presenter;
+      presenter = State().presenter ? State().presenter : State().defaultPresenter;
     }
   }
   if (observer) observer(box);

@@ -27,6 +27,9 @@ using MessageBoxPresenter = std::function<ULONG(const MessageBox&)>;
 
 // Installs the presenter that shows boxes on screen; an empty one removes it.
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+// The windowing back end's own presenter, used while no other is installed
+// (so a harness's presenter, installed before or after, always wins).
+void SetDefaultMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // Queues the answer for the next box that is shown (MBID_YES, MBID_OK, ...).
 void ScriptMessageBoxAnswer(ULONG answer);
