@@ -147,6 +147,19 @@ class Runner {
 
   void Need(const Check& check) { s_.Require(check); }
 
+  HWND FindByPath(const std::string& path) {
+    HWND at = 0;
+    size_t from = 0;
+    while (from <= path.size()) {
+      size_t slash = path.find('/', from);
+      std::string cls = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+      at = Same(cls, "main") ? s_.MainClient() : s_.FindWindow(at, cls);
+      if (!at || slash == std::string::npos) return at;
+      from = slash + 1;
+    }
+    return at;
+  }
+
   void Wait(const ScenarioStep& step) {
     const std::string& what = Word(step, 0, "what to wait for");
     if (Same(what, "title")) {
@@ -190,6 +203,29 @@ class Runner {
                              "field " + std::to_string(id) + " \"" + text + "\"");
       if (!c) c.what += "; it holds \"" + seen + "\"";
       Need(c);
+    } else if (Same(what, "text")) {
+      // wait text CLASS[/CLASS...] TEXT: the first window found by that class
+      // path (each class a descendant of the one before; "#5" static texts,
+      // "#10" multi-line entry fields, "main" the main client) shows TEXT.
+      Arity(step, 3, 3);
+      std::string path = step.args[1], text = step.args[2], seen = "(no such window)";
+      Check c = s_.WaitUntil([&] {
+        HWND hwnd = FindByPath(path);
+        if (!hwnd) return false;
+        seen = s_.Text(hwnd);
+        return seen == text;
+      }, "text of " + path + " \"" + text + "\"");
+      if (!c) c.what += "; it shows \"" + seen + "\"";
+      Need(c);
+    } else if (Same(what, "window")) {
+      // wait window TITLE: a top-level window with this title is shown.
+      Arity(step, 2, 2);
+      std::string title = step.args[1];
+      Need(s_.WaitUntil([&] {
+        for (const auto& w : s_.Windows(false))
+          if (w.visible && w.text == title) return true;
+        return false;
+      }, "a window \"" + title + "\""));
     } else if (Same(what, "beep")) {
       Need(s_.WaitUntil([&] { return !s_.Beeps().empty(); }, "a beep"));
     } else {
