@@ -354,6 +354,15 @@ bool DeliverInput(HWND hwnd, QWidget* widget, QEvent* event) {
       if (up) fs |= KC_KEYUP;
       if (k->isAutoRepeat()) fs |= KC_PREVDOWN;
       if (!up && TranslateAccelKey(hwnd, fs, ch, vk)) return true;
+      // F1 that no accelerator took asks the nearest frame (or dialog) for help.
+      if (vk == VK_F1 && !(fs & (KC_CTRL | KC_ALT | KC_SHIFT))) {
+        if (!up) {
+          if (HWND frame = FrameOf(hwnd))
+            WinPostMsg(frame, WM_HELP, MPFROMSHORT(WinQueryWindowUShort(hwnd, QWS_ID)),
+                       MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        }
+        return true;
+      }
       msg = WM_CHAR;
       mp1 = MPFROMSH2CH(fs, 1, k->nativeScanCode() & 0xff);
       mp2 = MPFROM2SHORT(ch, vk);

@@ -680,3 +680,47 @@ TEST(MessageBoxes, ABoxOfAWorkerLeavesTheMainLoopRunningAndEscAnswersCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Help, F1WithoutAnAcceleratorAsksTheDialogForHelp) {
+  g_dlg = DialogResult{};
+  WhenDialogRuns([](HWND dlg) {
+    QTest::keyClick(Item(dlg, 10), Qt::Key_F1);
+    PumpUntil([] { return g_dlg.helps > 0; }, 2000);
+    QTest::keyClick(Item(dlg, 10), Qt::Key_Escape);
+  });
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, TestDlgProc, 0, 200, nullptr), 0u);
+  EXPECT_EQ(g_dlg.helps, 1);
+}
+
+TEST(Fonts, PmFontNamesMapToHostFaces) {
+  struct Case {
+    const char* pm;
+    QFont::StyleHint hint;
+    bool bold;
+  } cases[] = {
+      {"10.Helv", QFont::SansSerif, false},
+      {"8.Helv", QFont::SansSerif, false},
+      {"18.Tms Rmn Bold", QFont::Serif, true},
+      {"10.Courier", QFont::Monospace, false},
+  };
+  for (const Case& c : cases) {
+    QFont f = os2p::qt::FontFromPmName(c.pm);
+    EXPECT_EQ(f.styleHint(), c.hint) << c.pm;
+    EXPECT_EQ(f.bold(), c.bold) << c.pm;
+  }
+  EXPECT_LT(os2p::qt::FontFromPmName("8.Helv").pixelSize(), os2p::qt::FontFromPmName("10.Helv").pixelSize());
+  EXPECT_LT(os2p::qt::FontFromPmName("10.Helv").pixelSize(), os2p::qt::FontFromPmName("18.Tms Rmn Bold").pixelSize());
+  // A window takes its own font or, failing that, its parent's.
+  Frame f;
+  f.Show();
+  HWND list = WinCreateWindow(f.client, WC_LISTBOX, "", WS_VISIBLE, 0, 0, 100, 100, f.client, HWND_TOP, 3, nullptr, nullptr);
+  WinSetPresParam(list, PP_FONTNAMESIZE, 8, const_cast<char*>("10.Helv"));
+  EXPECT_EQ(WidgetOf(list)->font().pixelSize(), os2p::qt::FontFromPmName("10.Helv").pixelSize());
+  WinSetPresParam(f.client, PP_FONTNAMESIZE, 16, const_cast<char*>("18.Tms Rmn Bold"));
+  HWND text = WinCreateWindow(f.client, WC_STATIC, "x", WS_VISIBLE | SS_TEXT, 0, 0, 10, 10, f.client, HWND_TOP, 4, nullptr, nullptr);
+  EXPECT_TRUE(os2p::qt::WindowFont(text).bold()) << "inherited from the parent";
+}
+
+}  // namespace
