@@ -172,7 +172,7 @@ void DialogUnits(HWND hwndDlg, double* px, double* py) {
   WinQueryPresParam(hwndDlg, PP_FONTNAMESIZE, 0, &found, sizeof font - 1, font, 0);
   font[sizeof font - 1] = 0;
   double cx = 6, cy = 12;
-  TheBackend().FontMetrics(font, &cx, &cy);
+  OnGui([&] { TheBackend().FontMetrics(font, &cx, &cy); });
   *px = cx / 4.0;
   *py = cy / 8.0;
 }

@@ -124,7 +124,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         std::string text = wp->pszText ? std::string(wp->pszText) : std::string();
         SetRecordText(hwnd, text);
         if (HWND title = WinWindowFromID(hwnd, FID_TITLEBAR)) SetRecordText(title, text);
-        if (Lookup(hwnd) && Lookup(hwnd)->native) TheBackend().TextChanged(hwnd);
+        if (Lookup(hwnd) && Lookup(hwnd)->native) OnGui([&] { TheBackend().TextChanged(hwnd); });
       }
       return MRFROMLONG(TRUE);
     }
@@ -163,7 +163,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         std::lock_guard lock(TreeLock());
         if (w) w->icon = HPOINTER(LONGFROMMP(mp1));
       }
-      if (w && w->native) TheBackend().TextChanged(hwnd);
+      if (w && w->native) OnGui([&] { TheBackend().TextChanged(hwnd); });
       return MRFROMLONG(TRUE);
     }
     case WM_QUERYICON: {
@@ -190,7 +190,7 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         WindowPtr w = Lookup(hwnd);
         // The title bar's text is the frame's text.
         if (w && w->cls && w->cls->name == "#9" && w->id == FID_TITLEBAR) SetRecordText(w->parent, text);
-        if (w && w->native) TheBackend().TextChanged(hwnd);
+        if (w && w->native) OnGui([&] { TheBackend().TextChanged(hwnd); });
       }
       return MRFROMLONG(TRUE);
     }

@@ -38,13 +38,13 @@ LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue) {
   switch (iSysValue) {
     case SV_CXSCREEN:
     case SV_CXFULLSCREEN:
-      TheBackend().ScreenSize(&cx, &cy);
+      OnGui([&] { TheBackend().ScreenSize(&cx, &cy); });
       return cx;
     case SV_CYSCREEN:
-      TheBackend().ScreenSize(&cx, &cy);
+      OnGui([&] { TheBackend().ScreenSize(&cx, &cy); });
       return cy;
     case SV_CYFULLSCREEN:
-      TheBackend().ScreenSize(&cx, &cy);
+      OnGui([&] { TheBackend().ScreenSize(&cx, &cy); });
       return cy - 20;
     // The title bar and the menu bar are one height, so a child placed
     // from the client's top by (top + SV_CYTITLEBAR - SV_CYMENU) sits at the top.
@@ -175,7 +175,7 @@ BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
     std::lock_guard lock(g_ptrMutex);
     g_current = hptrNew;
   }
-  if (os2p::win::IsGuiThread()) TheBackend().SetPointer(hptrNew);
+  if (os2p::win::IsGuiThread()) OnGui([&] { TheBackend().SetPointer(hptrNew); });
   return TRUE;
 }
 
@@ -185,11 +185,14 @@ HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop) {
 }
 
 BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {
-  return pptl && TheBackend().PointerPos(pptl);
+  if (!pptl) return FALSE;
+  bool ok = false;
+  OnGui([&] { ok = TheBackend().PointerPos(pptl); });
+  return ok;
 }
 
 BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType) {
-  TheBackend().Beep();
+  OnGui([&] { TheBackend().Beep(); });
   return TRUE;
 }
 

@@ -187,6 +187,19 @@ bool CallOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
   return true;
 }
 
+void OnGui(const std::function<void()>& fn) {
+  std::shared_ptr<Queue> gui = GuiQueue();
+  if (!gui || gui->thread == std::this_thread::get_id()) {
+    fn();
+    return;
+  }
+  auto call = std::make_shared<Call>();
+  call->fn = fn;
+  call->waiter = CurrentQueue();
+  if (!PostCall(gui, call)) return;
+  WaitHandlingSends([&] { return call->done.load(); });
+}
+
 void PostToGuiThread(std::function<void()> fn) {
   auto call = std::make_shared<Call>();
   call->fn = std::move(fn);
@@ -517,5 +530,8 @@ MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg) {
 ULONG APIENTRY WinQueryMsgTime(HAB hab) { return Now(); }
 
 BOOL APIENTRY WinQueryMsgPos(HAB hab, PPOINTL pptl) {
-  return pptl && TheBackend().PointerPos(pptl);
+  if (!pptl) return FALSE;
+  bool ok = false;
+  OnGui([&] { ok = TheBackend().PointerPos(pptl); });
+  return ok;
 }

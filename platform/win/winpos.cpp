@@ -100,7 +100,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
     }
   }
   bool native = HasNative(hwnd);
-  if ((sized || moved) && native) TheBackend().GeometryChanged(hwnd);
+  if ((sized || moved) && native) OnGui([&] { TheBackend().GeometryChanged(hwnd); });
   if (sized) {
     CallWindowProc(hwnd, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(w->cx, w->cy));
   }
@@ -119,7 +119,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
         }
       }
     }
-    if (native) TheBackend().ZOrderChanged(hwnd);
+    if (native) OnGui([&] { TheBackend().ZOrderChanged(hwnd); });
   }
   if (fl & (SWP_SHOW | SWP_HIDE)) {
     bool show = (fl & SWP_SHOW) != 0;
@@ -130,7 +130,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
       if (show) w->style |= WS_VISIBLE; else w->style &= ~WS_VISIBLE;
     }
     if (was != show) {
-      if (native) TheBackend().VisibilityChanged(hwnd);
+      if (native) OnGui([&] { TheBackend().VisibilityChanged(hwnd); });
       SendShow(hwnd, show);
     }
   }
@@ -156,7 +156,7 @@ BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
   if (!prclDest) return FALSE;
   if (hwnd == HWND_DESKTOP) {
     LONG cx = 0, cy = 0;
-    TheBackend().ScreenSize(&cx, &cy);
+    OnGui([&] { TheBackend().ScreenSize(&cx, &cy); });
     *prclDest = RECTL{0, 0, cx, cy};
     return TRUE;
   }
@@ -206,7 +206,7 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
     changed = was != (fEnable != FALSE);
   }
   if (changed) {
-    if (HasNative(hwnd)) TheBackend().EnabledChanged(hwnd);
+    if (HasNative(hwnd)) OnGui([&] { TheBackend().EnabledChanged(hwnd); });
     CallWindowProc(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), 0);
   }
   return TRUE;
@@ -226,13 +226,13 @@ BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL pwrc, BOOL fIncludeChildren) {
   return CallOnWindowThread(hwnd, [&] {
     RECTL r{};
     if (pwrc) r = *pwrc;
-    TheBackend().Invalidate(hwnd, pwrc ? &r : nullptr);
+    OnGui([&] { TheBackend().Invalidate(hwnd, pwrc ? &r : nullptr); });
   });
 }
 
 BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
   if (!HasNative(hwnd)) return Lookup(hwnd) != nullptr;
-  return CallOnWindowThread(hwnd, [&] { TheBackend().Update(hwnd); });
+  return CallOnWindowThread(hwnd, [&] { OnGui([&] { TheBackend().Update(hwnd); }); });
 }
 
 BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus) {
@@ -243,7 +243,7 @@ BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus) {
   if (hwndNewFocus == HWND_DESKTOP) hwndNewFocus = 0;
   auto apply = [&] {
     NoteFocus(hwndNewFocus);
-    if (hwndNewFocus && HasNative(hwndNewFocus)) TheBackend().SetFocus(hwndNewFocus);
+    if (hwndNewFocus && HasNative(hwndNewFocus)) OnGui([&] { TheBackend().SetFocus(hwndNewFocus); });
   };
   if (hwndNewFocus) return CallOnWindowThread(hwndNewFocus, apply);
   apply();
@@ -268,7 +268,7 @@ BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd) {
       old = g_active;
       g_active = top;
     }
-    if (HasNative(top)) TheBackend().Activate(top);
+    if (HasNative(top)) OnGui([&] { TheBackend().Activate(top); });
     if (old != top) {
       if (old && WinIsWindow(0, old)) CallWindowProc(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(top));
       CallWindowProc(top, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));

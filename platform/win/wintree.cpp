@@ -263,11 +263,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
   }
   HWND hwnd = w->hwnd;
   if (UnderDesktop(hwnd)) {
-    if (queue->isGui) {
-      TheBackend().CreateNative(hwnd);
-    } else {
-      PostToGuiThread([hwnd] { TheBackend().CreateNative(hwnd); });
-    }
+    OnGui([&] { TheBackend().CreateNative(hwnd); });
   }
 
   CREATESTRUCT cs{};
@@ -290,9 +286,9 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
   }
   if (!Lookup(hwnd)) return 0;
   if (w->native) {
-    TheBackend().GeometryChanged(hwnd);
-    TheBackend().ZOrderChanged(hwnd);
-    TheBackend().VisibilityChanged(hwnd);
+    OnGui([&] { TheBackend().GeometryChanged(hwnd); });
+    OnGui([&] { TheBackend().ZOrderChanged(hwnd); });
+    OnGui([&] { TheBackend().VisibilityChanged(hwnd); });
   }
   if (w->cx || w->cy) CallWindowProc(hwnd, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(w->cx, w->cy));
   return hwnd;
@@ -323,7 +319,7 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
   }
   // Parents hear of their end before their children do.
   for (HWND h : subtree) CallWindowProc(h, WM_DESTROY, 0, 0);
-  if (w->native) TheBackend().DestroyNative(hwnd);
+  if (w->native) OnGui([&] { TheBackend().DestroyNative(hwnd); });
   if (WinQueryFocus(HWND_DESKTOP) == hwnd ||
       std::find(subtree.begin(), subtree.end(), WinQueryFocus(HWND_DESKTOP)) != subtree.end()) {
     WinSetFocus(HWND_DESKTOP, 0);
@@ -611,7 +607,7 @@ BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
     w->presParams[id].assign(p, p + cbParam);
   }
   CallOnWindowThread(hwnd, [&] {
-    if (w->native) TheBackend().PresParamChanged(hwnd, id);
+    if (w->native) OnGui([&] { TheBackend().PresParamChanged(hwnd, id); });
     CallWindowProc(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
   });
   return TRUE;
@@ -625,7 +621,7 @@ BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id) {
     if (!w->presParams.erase(id)) return FALSE;
   }
   CallOnWindowThread(hwnd, [&] {
-    if (w->native) TheBackend().PresParamChanged(hwnd, id);
+    if (w->native) OnGui([&] { TheBackend().PresParamChanged(hwnd, id); });
   });
   return TRUE;
 }

@@ -119,6 +119,10 @@ void WaitHandlingSends(const std::function<bool()>& ready, bool pumpHost = false
 bool PostCall(const std::shared_ptr<Queue>& q, std::shared_ptr<Call> call);
 
 void SetError(ULONG pmerr);
+// Runs fn on the GUI thread (directly when called there) and waits: every
+// call into the back end goes through here, so no widget is touched from
+// another thread.
+void OnGui(const std::function<void()>& fn);
 
 // --- dialogs -----------------------------------------------------------------
 struct DialogState {

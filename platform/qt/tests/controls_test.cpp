@@ -724,3 +724,48 @@ TEST(Fonts, PmFontNamesMapToHostFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<int> g_workerClicks{0};
+std::thread::id g_workerId;
+MRESULT EXPENTRY WorkerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_BUTTON1DOWN && std::this_thread::get_id() == g_workerId) ++g_workerClicks;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(Threads, AWindowOfAnotherThreadIsShownByTheGuiThreadAndItsInputGoesBack) {
+  std::atomic<HWND> made{0};
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    g_workerId = std::this_thread::get_id();
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "WorkerWindow", WorkerWindowProc, 0, 0);
+    HWND w = WinCreateWindow(HWND_DESKTOP, "WorkerWindow", "from a worker", 0, 10, 10, 120, 80, 0, HWND_TOP, 1,
+                             nullptr, nullptr);
+    WinSetWindowPos(w, HWND_TOP, 20, 30, 150, 90, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    made = w;
+    QMSG q;
+    while (!stop && WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+    WinDestroyWindow(w);
+    WinDestroyMsgQueue(hmq);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return made.load() != 0; }));
+  QWidget* widget = WidgetOf(made);
+  ASSERT_TRUE(widget);
+  ASSERT_TRUE(PumpUntil([&] { return widget->isVisible(); }));
+  EXPECT_EQ(widget->size(), QSize(150, 90));
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(g_workerClicks.load(), 1) << "the click ran on the window's own thread";
+  stop = true;
+  WinPostMsg(made, WM_NULL, 0, 0);
+  // The worker destroys its window: the GUI thread removes the widget.
+  std::atomic<bool> joined{false};
+  std::thread joiner([&] { worker.join(); joined = true; });
+  EXPECT_TRUE(PumpUntil([&] { return joined.load(); }));
+  joiner.join();
+  EXPECT_EQ(WidgetOf(made), nullptr);
+}
+
+}  // namespace
