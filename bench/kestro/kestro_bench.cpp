@@ -2,7 +2,7 @@
 // from its start to its list box holding every member, against UNZIP alone
 // writing the same archive's listing into a file, in the same run.
 //
-//   bench_kestro [members [runs]]      (defaults: 100000 members, 3 runs)
+//   bench_kestro [members [runs]]      (defaults: 100000 members, 5 runs)
 //
 // Both ZIP families are measured: the default PKZIP stand-in and InfoZIP
 // (profile key InfoZIP=1). Each time is the best of the runs; the runs of
@@ -142,7 +142,7 @@ KestroRunResult RunKestro(KestroProcess& run, XClient& x, const std::string& dis
 
 int main(int argc, char** argv) {
   long members = argc > 1 ? std::atol(argv[1]) : 100000;
-  int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   if (members < 4 || runs < 1) {
     std::fprintf(stderr, "usage: bench_kestro [members (at least 4) [runs]]\n");
     return 2;
@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
     std::printf("  peak resident size:             %.1f MiB (aim: at most %.0f MiB)\n", peakMiB,
                 kAimPeakMiB);
     std::printf("  the best run, from the program's start:\n"
-                "    archiver output file seen     %s\n"
+                "    archiver output file seen     %s (the program waits 100 ms before it\n"
+                "                                  opens an archive named on its command line)\n"
                 "    list file seen                %s (the archiver has ended)\n"
                 "    list loaded (files deleted)   %s\n"
                 "    list drawn on the screen      %s\n"
