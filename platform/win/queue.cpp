@@ -23,6 +23,10 @@ struct Registry {
   std::map<std::thread::id, std::shared_ptr<Queue>> byThread;
   std::map<HMQ, std::shared_ptr<Queue>> byHandle;
   std::shared_ptr<Queue> gui;
+  // The GUI thread stays the GUI thread when its queue goes and comes back
+  // (a program run twice in one process); no other thread takes its place.
+  std::thread::id guiThread;
+  bool guiChosen = false;
   std::vector<std::shared_ptr<Call>> earlyGuiCalls;  // posted before the GUI thread exists
   HMQ nextHmq = 0x100;
   HAB nextHab = 0x10;
@@ -353,7 +357,7 @@ HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
   {
     Registry& r = Reg();
     std::lock_guard lock(r.mutex);
-    becomesGui = !r.gui;
+    becomesGui = r.guiChosen ? r.guiThread == std::this_thread::get_id() : true;
   }
   if (becomesGui) {
     std::string error;
@@ -373,6 +377,8 @@ HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
     r.byHandle[q->hmq] = q;
     if (q->isGui) {
       r.gui = q;
+      r.guiThread = q->thread;
+      r.guiChosen = true;
       early.swap(r.earlyGuiCalls);
     }
   }
@@ -414,7 +420,7 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
   std::lock_guard lock(r.mutex);
   r.byThread.erase(q->thread);
   r.byHandle.erase(hmq);
-  // The GUI thread stays the GUI thread: its widgets cannot move.
+  if (r.gui == q) r.gui = nullptr;
   return TRUE;
 }
 

@@ -237,3 +237,27 @@ TEST(Windows, CreationAbortedByWmCreateGivesNoWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Queues, TheGuiThreadCanEndItsQueueAndMakeANewOne) {
+  HMQ old = HMQ(WinQueryWindowULong(MainObjectWindow(), QWL_HMQ));
+  ASSERT_TRUE(WinDestroyMsgQueue(old));
+  EXPECT_FALSE(os2p::win::IsGuiThread());
+  ASSERT_NE(WinCreateMsgQueue(Hab(), 0), 0u);
+  EXPECT_TRUE(os2p::win::IsGuiThread()) << "the same thread is the GUI thread again";
+  // Its queue is pumped with the host's events again: a worker's send is answered.
+  Rec().Clear();
+  HWND w = MainObjectWindow();
+  std::atomic<bool> answered{false};
+  std::thread t([&] {
+    WinSendMsg(w, UM_PING, MPFROMLONG(1), 0);
+    answered = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
+  t.join();
+  EXPECT_EQ(Rec().Of(UM_PING).size(), 1u);
+  WinDestroyWindow(w);
+}
+
+}  // namespace
