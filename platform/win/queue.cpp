@@ -311,9 +311,12 @@ ULONG ModalLoop::Run(ULONG quitResult) {
 
 void ModalLoop::End(ULONG result) {
   State& s = *state_;
-  if (s.ended.exchange(true)) return;
+  if (s.ended) return;
   s.result = result;
-  if (s.queue) s.queue->Wake();
+  if (s.ended.exchange(true)) return;
+  // End() may come from inside the loop's WinGetMsg (a host event handler, a
+  // call from another thread): a message makes that WinGetMsg return.
+  if (s.queue) WinPostQueueMsg(s.queue->hmq, WM_NULL, 0, 0);
 }
 
 bool ModalLoop::Ended() const { return state_->ended; }

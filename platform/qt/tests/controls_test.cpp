@@ -769,3 +769,17 @@ TEST(Threads, AWindowOfAnotherThreadIsShownByTheGuiThreadAndItsInputGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageBoxes, AClickHandledInsideTheLoopsOwnWaitEndsIt) {
+  // The click arrives while the box's loop waits for host events, as a
+  // user's click does: the loop must notice without any other message.
+  os2p::win::PostToGuiThread([] {
+    if (QPushButton* yes = BoxButton(MBID_YES)) yes->click();
+  });
+  ULONG answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Continue?", "Assertion failed. Continue?", 0, MB_YESNO);
+  EXPECT_EQ(answer, ULONG(MBID_YES));
+}
+
+}  // namespace
