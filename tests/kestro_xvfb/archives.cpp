@@ -48,10 +48,15 @@ bool MakeZipWithZip(const std::string& archive, const std::vector<std::string>& 
   return true;
 }
 
-std::string LargeMemberName(long i) {
+std::string LargeMemberName(long i, long count) {
   char name[128];
-  std::snprintf(name, sizeof name, "project %03ld/source files/module_%06ld with blanks.txt",
-                i / 1000, i);
+  if (i == count - 1) {
+    std::snprintf(name, sizeof name, "project %03ld/source files/the last member, named longer than all.txt",
+                  i / 1000);
+  } else {
+    std::snprintf(name, sizeof name, "project %03ld/source files/module_%06ld with blanks.txt",
+                  i / 1000, i);
+  }
   return name;
 }
 
@@ -62,7 +67,7 @@ static bool WriteLargeZip(const std::string& archive, long count) {
   static const char kContent[] = "member\n";
   for (long i = 0; i < count; ++i) {
     zip_source_t* source = zip_source_buffer(zip, kContent, sizeof kContent - 1, 0);
-    zip_int64_t index = zip_file_add(zip, LargeMemberName(i).c_str(), source, ZIP_FL_ENC_UTF_8);
+    zip_int64_t index = zip_file_add(zip, LargeMemberName(i, count).c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       zip_discard(zip);

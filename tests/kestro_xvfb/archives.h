@@ -13,9 +13,10 @@ namespace kestro_xvfb {
 bool MakeZipWithZip(const std::string& archive, const std::vector<std::string>& names,
                     std::string& error);
 
-// The name of member i of a large archive: folders of a thousand members,
-// blanks in every name.
-std::string LargeMemberName(long i);
+// The name of member i of count in a large archive: folders of a thousand
+// members, blanks in every name; the last one's name is longer than the
+// others', so that it can be told from them on the screen.
+std::string LargeMemberName(long i, long count);
 
 // count stored members named by LargeMemberName, written with libzip in a
 // child process (so that its memory is not this process's).

@@ -22,6 +22,7 @@ namespace kestro_xvfb {
 namespace {
 
 constexpr uint32_t kScreenBackground = 0x000000;  // Xvfb's root without a window manager
+constexpr uint32_t kKeysymEnd = 0xFF57;
 
 class KestroOnXvfb : public ::testing::Test {
  protected:
@@ -244,10 +245,37 @@ TEST_F(KestroOnXvfb, HundredThousandMembersFillTheListBox) {
   }
   // The first members have names of one length: their lines are as wide
   // (but for one the box's lower edge cuts).
+  const int boxBottom = listArea_.y + listArea_.height - 1;
+  auto whole = [boxBottom](const InkLine& line) { return line.bottom < boxBottom; };
+  int memberWidth = lines_[0].right - lines_[0].left;
   for (const InkLine& line : lines_) {
-    if (line.bottom == listArea_.y + listArea_.height - 1) continue;
-    EXPECT_NEAR(line.right - line.left, lines_[0].right - lines_[0].left, 8) << Describe();
+    if (whole(line)) {
+      EXPECT_NEAR(line.right - line.left, memberWidth, 8) << Describe();
+    }
   }
+
+  // End goes to the last member, whose name is longer than the others': the
+  // box holds all of them, in order, and scrolls that far.
+  // (Twice: the first only puts the cursor on the first item when the list
+  // has none yet. The box does not move, but the cursor's colour on the
+  // last line breaks its white, so its lines are read where it was.)
+  ASSERT_TRUE(x_.PressKey(window_->id, kKeysymEnd));
+  ASSERT_TRUE(x_.PressKey(window_->id, kKeysymEnd));
+  const ScreenRect box = listArea_;
+  bool atEnd = WaitForPicture([&](const std::vector<InkLine>&) {
+    lines_ = InkLines(inWindow_, box);
+    std::vector<InkLine> shown;
+    for (const InkLine& line : lines_) {
+      if (whole(line)) shown.push_back(line);
+    }
+    if (shown.size() < 4) return false;
+    for (size_t i = 0; i + 1 < shown.size(); ++i) {
+      if (std::abs(shown[i].right - shown[i].left - memberWidth) > 8) return false;
+    }
+    return shown.back().right - shown.back().left > memberWidth + 40;
+  });
+  SaveScreenshot("kestro_100000_members_end");
+  EXPECT_TRUE(atEnd) << "after End: " << Describe();
   ExpectNothingOutsideTheWindow();
   CloseAndExpectCleanEnd();
 }

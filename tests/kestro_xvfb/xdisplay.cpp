@@ -208,6 +208,42 @@ bool XClient::Grab(const ScreenRect& wanted, Picture& picture, std::string& erro
   return true;
 }
 
+bool XClient::PressKey(uint32_t window, uint32_t keysym) {
+  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  uint8_t first = setup->min_keycode, count = static_cast<uint8_t>(setup->max_keycode - first + 1);
+  xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+      connection_, xcb_get_keyboard_mapping(connection_, first, count), nullptr);
+  if (!map) return false;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+  int perCode = map->keysyms_per_keycode;
+  int total = xcb_get_keyboard_mapping_keysyms_length(map);
+  xcb_keycode_t code = 0;
+  for (int i = 0; i < total && !code; ++i) {
+    if (syms[i] == keysym) code = static_cast<xcb_keycode_t>(first + i / perCode);
+  }
+  free(map);
+  if (!code) return false;
+  bool ok = true;
+  for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+    xcb_key_press_event_t event{};
+    event.response_type = type;
+    event.detail = code;
+    event.time = XCB_CURRENT_TIME;
+    event.root = root_;
+    event.event = window;
+    event.child = XCB_NONE;
+    event.same_screen = 1;
+    xcb_void_cookie_t cookie = xcb_send_event_checked(
+        connection_, 1, window,
+        type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+        reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* xerror = xcb_request_check(connection_, cookie);
+    ok = ok && xerror == nullptr;
+    free(xerror);
+  }
+  return ok;
+}
+
 bool XClient::RequestClose(uint32_t window) {
   uint32_t protocols = Atom("WM_PROTOCOLS");
   uint32_t deleteWindow = Atom("WM_DELETE_WINDOW");

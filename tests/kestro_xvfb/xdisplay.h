@@ -69,6 +69,10 @@ class XClient {
   bool Grab(const ScreenRect& rect, Picture& picture, std::string& error);
   ScreenRect ScreenSize() const;
 
+  // Sends a key press and release (an X keysym, e.g. 0xFF57 End) to the
+  // window, as the keyboard of a focused window would.
+  bool PressKey(uint32_t window, uint32_t keysym);
+
   // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
   bool RequestClose(uint32_t window);
 
