@@ -1,0 +1,99 @@
+// The on-screen open dialog (offscreen platform), used by a "user" who
+// acts from inside its modal loop: drives of the drive map, folders, files
+// that match the specification, and the name chosen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "filedlg_hook.h"
+#include "os2.h"
+#include "testdrives.h"
+#include "wininternal.h"
+
+namespace {
+
+QWidget* OpenDialogWidget() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->findChild<QComboBox*>() && w->findChild<QLineEdit*>()) return w;
+  return nullptr;
+}
+
+// Runs act on the dialog once it is on screen, from inside its modal loop;
+// until then it looks again at the loop's next turn (for at most 5 s).
+void WhenDialogShown(std::function<void(QWidget*)> act) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto attempt = std::make_shared<std::function<void()>>();
+  *attempt = [act, deadline, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+    if (QWidget* dialog = OpenDialogWidget()) return act(dialog);
+    auto again = weak.lock();
+    if (again && std::chrono::steady_clock::now() < deadline)
+      os2p::win::PostToGuiThread([again] { (*again)(); });
+  };
+  os2p::win::PostToGuiThread([attempt] { (*attempt)(); });
+}
+
+QStringList Items(QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+TEST(FileDialogOnScreen, ShowsTheDriveMapAndMatchingFilesAndReturnsTheChoice) {
+  os2p::fs::ScopedTestDrives drives;
+  drives.WriteFile('C', "DOCS/A.TXT", "a");
+  drives.WriteFile('C', "DOCS/B.DAT", "b");
+  drives.WriteFile('C', "DOCS/SUB/C.TXT", "c");
+  HAB hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+  ASSERT_NE(hmq, 0u);
+  os2p::shell::SetFileDialogPresenter({});
+
+  QStringList drivesShown, folders, files;
+  QString title;
+  WhenDialogShown([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    auto* combo = dialog->findChild<QComboBox*>();
+    for (int i = 0; i < combo->count(); ++i) drivesShown << combo->itemText(i);
+    auto lists = dialog->findChildren<QListWidget*>();
+    folders = Items(lists[0]);
+    files = Items(lists[1]);
+    dialog->findChild<QLineEdit*>()->setText("A.TXT");
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  FILEDLG fd;
+  std::memset(&fd, 0, sizeof fd);
+  fd.cbSize = sizeof fd;
+  fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  fd.pszTitle = const_cast<PSZ>("Open an Archive");
+  std::strcpy(fd.szFullFile, "C:\\DOCS\\*.TXT");
+  HWND result = WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd);
+
+  EXPECT_NE(result, 0u);
+  EXPECT_EQ(fd.lReturn, DID_OK);
+  EXPECT_STREQ(fd.szFullFile, "C:\\DOCS\\A.TXT");
+  EXPECT_EQ(title.toStdString(), "Open an Archive");
+  EXPECT_EQ(drivesShown, (QStringList{"C:", "H:", "P:", "R:"}));
+  EXPECT_EQ(folders, (QStringList{"..", "SUB"}));
+  EXPECT_EQ(files, QStringList{"A.TXT"});  // B.DAT does not match *.TXT
+
+  // Cancel leaves the specification as it was.
+  WhenDialogShown([](QWidget* dialog) {
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  });
+  std::strcpy(fd.szFullFile, "*.ZIP");
+  EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
+  EXPECT_EQ(fd.lReturn, DID_CANCEL);
+  EXPECT_STREQ(fd.szFullFile, "*.ZIP");
+  WinDestroyMsgQueue(hmq);
+}
+
+}  // namespace
