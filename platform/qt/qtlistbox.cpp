@@ -95,7 +95,18 @@ struct ListState {
   QListView* view = nullptr;
   std::vector<int> selected;  // sorted, valid while !selectionDirty
   bool selectionDirty = true;
+  LONG lastSelection = -1;    // the index LM_QUERYSELECTION last answered
 };
+
+// Item indexes travel in 16 bits (MPFROM2SHORT) although a listing may be
+// longer: an index that matches the low 16 bits of the entry the program
+// was just given by LM_QUERYSELECTION means that entry.
+LONG Widen(const ListState& s, LONG index) {
+  if (index >= 0 && index <= 0xffff && s.model->items.size() > 0x10000 && s.lastSelection > 0xffff &&
+      (s.lastSelection & 0xffff) == index)
+    return s.lastSelection;
+  return index;
+}
 
 std::shared_ptr<ListState> State(HWND hwnd) { return ControlState<ListState>(hwnd); }
 
@@ -236,15 +247,17 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       m.Flush();
       LONG after = IndexParam(mp1);
       const std::vector<int>& sel = Selected(*st);
+      if (after != LIT_FIRST) after = Widen(*st, after);
       auto it = after == LIT_FIRST ? sel.begin() : std::upper_bound(sel.begin(), sel.end(), int(after));
+      st->lastSelection = it == sel.end() ? -1 : LONG(*it);
       return MRFROMLONG(it == sel.end() ? LIT_NONE : LONG(*it));
     }
     case LM_QUERYITEMTEXTLENGTH: {
-      LONG i = IndexParam(mp1);
+      LONG i = Widen(*st, IndexParam(mp1));
       return MRFROMLONG(ValidIndex(*st, i) ? LONG(m.items[size_t(i)].size()) : LIT_ERROR);
     }
     case LM_QUERYITEMTEXT: {
-      LONG i = SHORT1FROMMP(mp1);
+      LONG i = Widen(*st, SHORT1FROMMP(mp1));
       if (!ValidIndex(*st, i)) {
         if (mp2 && SHORT2FROMMP(mp1)) *static_cast<char*>(mp2) = 0;
         return 0;

@@ -348,6 +348,21 @@ TEST(ListBox, ABatchOfAWholeListingGoesInAtOnceAndShows) {
   char buf[64];
   WinSendMsg(lb.list, LM_QUERYITEMTEXT, MPFROM2SHORT(65535, sizeof buf), buf);
   EXPECT_STREQ(buf, "dir/member65535.txt");
+
+  // Past 65535 an index no longer fits the 16 bits of MPFROM2SHORT: walking
+  // the selection still reads the entries the selection names.
+  WinSendMsg(lb.list, LM_SELECTITEM, MPFROMSHORT(5), MPFROMSHORT(TRUE));
+  WinSendMsg(lb.list, LM_SELECTITEM, MPFROMLONG(70000), MPFROMSHORT(TRUE));
+  WinSendMsg(lb.list, LM_SELECTITEM, MPFROMLONG(99999), MPFROMSHORT(TRUE));
+  std::vector<std::string> walked;
+  for (LONG i = LONG(LONGFROMMR(WinSendMsg(lb.list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))); i != LIT_NONE;
+       i = LONG(LONGFROMMR(WinSendMsg(lb.list, LM_QUERYSELECTION, MPFROMSHORT(i), 0)))) {
+    LONG length = LONG(LONGFROMMR(WinSendMsg(lb.list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(i), 0)));
+    WinSendMsg(lb.list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buf), buf);
+    EXPECT_EQ(LONG(std::strlen(buf)), length);
+    walked.push_back(buf);
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"dir/member5.txt", "dir/member70000.txt", "dir/member99999.txt"}));
 }
 
 TEST(ListBox, EnterAndDoubleClickNotifyTheOwnerWithLnEnter) {
