@@ -6,7 +6,8 @@
 //
 // Both ZIP families are measured: the default PKZIP stand-in and InfoZIP
 // (profile key InfoZIP=1). Each time is the best of the runs; the runs of
-// the reference and of the program alternate, so both see the same caches.
+// the reference and of the program alternate, so both see the same caches
+// and load, and the median of each round's own ratio is printed as well.
 //
 // Start to listed: from the program's start until it has deleted its list
 // and capture files (c:\fv.lst, c:\fv.cap), which it does right after the
@@ -80,6 +81,13 @@ long CountLines(const std::string& path) {
   return lines;
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 struct KestroRunResult {
   bool ok = false;
   ListingTimes times;
@@ -88,12 +96,13 @@ struct KestroRunResult {
 };
 
 struct FamilyResult {
-  const char* name;
+  const char* name = "";
   std::vector<std::pair<std::string, std::string>> profile;
   double best = 1e9;
   KestroRunResult bestRun;
   long peakKiB = 0;
   int signalled = 0, failed = 0;
+  std::vector<double> pairedRatios;  // each run against the unzip run of its round
 };
 
 // Grabs the screen until the window's list box shows lines of text.
@@ -175,8 +184,10 @@ int main(int argc, char** argv) {
   // The PKZIP stand-in alone; the command processor hands it host paths.
   std::vector<std::string> pkzipArgs{"-vb", archive};
 
-  FamilyResult families[] = {{"PKZIP stand-in", {}, 1e9, {}, 0, 0, 0},
-                             {"InfoZIP", {{"InfoZIP", "1"}}, 1e9, {}, 0, 0, 0}};
+  FamilyResult families[2];
+  families[0].name = "PKZIP stand-in";
+  families[1].name = "InfoZIP";
+  families[1].profile = {{"InfoZIP", "1"}};
   double bestUnzip = 1e9, bestPkzip = 1e9;
   long unzipLines = 0;
   // One untimed round first, so that no one pays for cold caches.
@@ -201,6 +212,7 @@ int main(int argc, char** argv) {
         ++family.failed;
         continue;
       }
+      family.pairedRatios.push_back(r.times.listLoaded / unzip);
       if (r.times.listLoaded < family.best) {
         family.best = r.times.listLoaded;
         family.bestRun = r;
@@ -228,6 +240,7 @@ int main(int argc, char** argv) {
     double peakMiB = static_cast<double>(family.peakKiB) / 1024;
     std::printf("  start to listed:                %s\n", Seconds(family.best).c_str());
     std::printf("  ratio to unzip -v alone:        %.3f (aim: at most %.1f)\n", ratio, kAimRatio);
+    std::printf("  median of the rounds' ratios:   %.3f\n", Median(family.pairedRatios));
     std::printf("  peak resident size:             %.1f MiB (aim: at most %.0f MiB)\n", peakMiB,
                 kAimPeakMiB);
     std::printf("  the best run, from the program's start:\n"
