@@ -569,7 +569,8 @@ class QtBackend : public Backend {
     HWND parent = WinQueryWindow(hwnd, QW_PARENT);
     std::vector<HWND> children = ChildWindows(parent);
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-      if (QWidget* w = Native(*it)) w->raise();
+      if (QWidget* w = Native(*it))
+        if (w->parentWidget() || !Offscreen()) w->raise();
   }
 
   void TextChanged(HWND hwnd) override {
@@ -601,7 +602,7 @@ class QtBackend : public Backend {
 
   void Activate(HWND hwnd) override {
     if (QWidget* w = Native(hwnd)) {
-      w->raise();
+      if (!Offscreen()) w->raise();
       if (w->isVisible()) w->activateWindow();
     }
   }
@@ -622,7 +623,7 @@ class QtBackend : public Backend {
   void SetCapture(HWND hwnd) override {
     if (captured_ && captured_->isVisible()) captured_->releaseMouse();
     captured_ = Native(hwnd);
-    if (captured_ && captured_->isVisible() && QGuiApplication::platformName() != "offscreen")
+    if (captured_ && captured_->isVisible() && !Offscreen())
       captured_->grabMouse();
   }
 
@@ -668,6 +669,9 @@ class QtBackend : public Backend {
   }
 
  private:
+  // The offscreen platform cannot stack top-level windows (and says so).
+  static bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
   void Collect(HWND hwnd, std::vector<HWND>* out) {
     out->push_back(hwnd);
     for (HWND c : ChildWindows(hwnd)) Collect(c, out);

@@ -110,7 +110,7 @@ class BoxWidget : public QWidget {
 
   void ShowBox() {
     show();
-    raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
     activateWindow();
     if (default_) default_->setFocus();
   }

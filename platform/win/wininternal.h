@@ -102,8 +102,9 @@ void SetDefaultHelpHandler(DefaultHelpHandler handler);
 using DialogObserver = std::function<void(HWND hwndDlg, ULONG idDlg, bool dismissed)>;
 void SetDialogObserver(DialogObserver observer);
 
-// Ends every modal loop and posts WM_QUIT to every queue that did not call
-// WinCancelShutdown(hmq, TRUE): what a system shutdown does.
+// Posts WM_QUIT to every queue that did not call WinCancelShutdown(hmq,
+// TRUE), which also ends the modal loops of those queues: what a system
+// shutdown does.
 void PostSystemShutdown();
 
 // Sets the calling thread's last error (as WinGetLastError reports it).
