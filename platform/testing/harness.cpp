@@ -288,16 +288,26 @@ class HarnessSession : public Session {
   // Mouse input goes through Qt, as a user's would: the window's widget gets
   // the press and release and the back end makes the PM messages of them.
   Check Click(HWND hwnd, LONG x, LONG y, int button) override {
+    return Mouse("click", hwnd, x, y, button, true, true);
+  }
+  Check MouseDown(HWND hwnd, LONG x, LONG y, int button) override {
+    return Mouse("mouse down", hwnd, x, y, button, true, false);
+  }
+  Check MouseUp(HWND hwnd, LONG x, LONG y, int button) override {
+    return Mouse("mouse up", hwnd, x, y, button, false, true);
+  }
+  Check Mouse(const std::string& what, HWND hwnd, LONG x, LONG y, int button, bool press,
+              bool release) {
     auto widget = OnGui<QWidget*>([=] { return os2p::qt::WidgetOf(hwnd); });
-    if (!widget || !*widget) return {false, "click: the window has no widget"};
-    return Input("click at " + std::to_string(x) + "," + std::to_string(y), [=] {
+    if (!widget || !*widget) return {false, what + ": the window has no widget"};
+    return Input(what + " at " + std::to_string(x) + "," + std::to_string(y), [=] {
       QWidget* w = os2p::qt::WidgetOf(hwnd);
       if (!w) return;
       QPoint at(x, os2p::qt::ToQtY(y, w->height()));
       Qt::MouseButton which = button == 2 ? Qt::RightButton : Qt::LeftButton;
       QTest::mouseMove(w, at);
-      QTest::mousePress(w, which, Qt::NoModifier, at);
-      QTest::mouseRelease(w, which, Qt::NoModifier, at);
+      if (press) QTest::mousePress(w, which, Qt::NoModifier, at);
+      if (release) QTest::mouseRelease(w, which, Qt::NoModifier, at);
     });
   }
   Check PressToolbar(LONG x, const std::string& toolbarClass) override {

@@ -150,6 +150,9 @@ class Session {
   // Posts a mouse click (button 1 down and up) at (x, y) in window
   // coordinates; button 2 sends WM_BUTTON2DOWN/UP.
   virtual Check Click(HWND hwnd, LONG x, LONG y, int button = 1) = 0;
+  // The two halves of a click, for what a window shows while a button is held.
+  virtual Check MouseDown(HWND hwnd, LONG x, LONG y, int button = 1) = 0;
+  virtual Check MouseUp(HWND hwnd, LONG x, LONG y, int button = 1) = 0;
   // Presses the toolbar button whose left edge is at x: a click in the
   // first window of class toolbarClass, 11 pixels right of x and at y 16.
   virtual Check PressToolbar(LONG x, const std::string& toolbarClass = "ToolbarClass") = 0;

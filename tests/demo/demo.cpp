@@ -101,8 +101,10 @@ MRESULT EXPENTRY wpToolbar(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       POINTL left{0, 0}, right{all.xRight - 1, 0};
       GpiMove(hps, &left);
       GpiLine(hps, &right);
-      DrawToolButton(hps, TOOL_BEEP_X, g_demo->toolPressed == 0);
-      DrawToolButton(hps, TOOL_COUNT_X, g_demo->toolPressed == 1);
+      // Painting shows the buttons up; a held button is drawn at once
+      // through WinGetPS when it goes down.
+      DrawToolButton(hps, TOOL_BEEP_X, false);
+      DrawToolButton(hps, TOOL_COUNT_X, false);
       WinEndPaint(hps);
       return 0;
     }

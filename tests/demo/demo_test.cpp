@@ -131,8 +131,18 @@ TEST(Demo, ToolbarIsPaintedWithGpiAndPressingAButtonSendsItsCommand) {
     EXPECT_NE(PixelOf(s, toolbar, TOOL_BEEP_X + 20, 15), QColor(0, 0, 255));  // stretched to 18
     EXPECT_EQ(PixelOf(s, toolbar, 33, 15), QColor(204, 204, 204));
     EXPECT_EQ(PixelOf(s, toolbar, 33, 0), QColor(128, 128, 128));  // the dark bottom line
-    s.Require(s.PressToolbar(TOOL_BEEP_X));
+    // Held down, the button is drawn pressed at once through WinGetPS: the
+    // picture one pixel to the right.
+    s.Require(s.MouseDown(toolbar, TOOL_BEEP_X + 11, 16));
+    s.Require(s.WaitUntil([&] {
+      QWidget* widget = os2p::qt::WidgetOf(toolbar);
+      QImage image = widget->grab().toImage();
+      return image.pixelColor(TOOL_BEEP_X + 3, os2p::qt::ToQtY(7, image.height())) == QColor(255, 0, 0);
+    }, "the pressed picture"));
+    EXPECT_TRUE(s.Beeps().empty());  // a push button acts on release
+    s.Require(s.MouseUp(toolbar, TOOL_BEEP_X + 11, 16));
     s.Require(s.WaitUntil([&] { return !s.Beeps().empty(); }, "a beep"));
+    EXPECT_EQ(PixelOf(s, toolbar, TOOL_BEEP_X + 2, 7), QColor(255, 0, 0));  // up again
     EXPECT_EQ(s.Beeps(), (std::vector<std::pair<ULONG, ULONG>>{{440, 50}}));
     s.Require(s.PressToolbar(TOOL_COUNT_X));
     s.Require(s.WaitForTitle("Worker done: 0 mismatches"));
