@@ -4,9 +4,10 @@
 //
 //   KestroProcess run;                      // makes <tmp>/C, H, R, P, queues, home
 //   run.WriteProfile({{"InfoZIP", "1"}});   // P:\Kestro.ini (no first-start dialogs)
-//   run.Start(OS2_BIN_DIR "/kestro", {run.HostDir('H') + "/x.zip"}, ":91", error);
+//   run.Start(KESTRO_PROGRAM, {run.HostDir('H') + "/x.zip"}, server.Display(), error);
 //   run.WaitListed(deadline, error);        // the archive's list is in the list box
-//   run.Stop(...);                          // exit status and resource use
+//   ... close its window (XClient::RequestClose) ...
+//   run.WaitExit(deadline, info);           // exit status and resource use
 //
 // "Listed" is watched through the list and capture files on C:: the
 // archiver writes c:\fv.cap, the listing reader then writes c:\fv.lst, and
