@@ -161,7 +161,8 @@ QWidget* CreateListBoxWidget(HWND hwnd, ULONG style, QWidget* parent) {
   state->model = model;
   state->view = view;
   SetControlState(hwnd, state);
-  ListState* raw = state.get();
+  // The connections share the state: the widget may outlive the window's record.
+  std::shared_ptr<ListState> raw = state;
   QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [hwnd, raw] {
     raw->selectionDirty = true;
     HandlerScope scope;
