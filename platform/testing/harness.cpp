@@ -191,8 +191,7 @@ class HarnessSession : public Session {
     std::function<void(HWND, int)> walk = [&](HWND parent, int depth) {
       for (HWND hwnd : os2p::win::ChildWindows(parent)) {
         auto info = Info(hwnd);
-        out.push_back({hwnd, std::string(depth * 2, ' ') + info.className, info.id,
-                       TextNow(hwnd), info.visible});
+        out.push_back({hwnd, info.className, info.id, TextNow(hwnd), info.visible, depth});
         if (children) walk(hwnd, depth + 1);
       }
     };
@@ -621,7 +620,7 @@ class HarnessSession : public Session {
     out << "title: " << Quote(Title()) << "\n";
     out << "status: " << Quote(StatusText()) << "\n";
     for (const auto& w : Windows(true))
-      out << "window " << w.className << " id " << w.id << (w.visible ? "" : " hidden") << " "
+      out << "window " << std::string(w.depth * 2, ' ') << w.className << " id " << w.id << (w.visible ? "" : " hidden") << " "
           << Quote(w.text) << "\n";
     auto items = ListItems(0);
     out << "list (" << items.size() << "):";

@@ -111,6 +111,7 @@ struct WindowInfo {
   USHORT id = 0;
   std::string text;
   bool visible = false;
+  int depth = 0;  // 0 for a top-level window, 1 for its children, ...
 };
 
 class Session {
