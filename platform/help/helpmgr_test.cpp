@@ -6,6 +6,7 @@
 
 #include "helpmgr_hook.h"
 #include "os2.h"
+#include "resources.h"
 #include "testdrives.h"
 
 namespace {
@@ -91,6 +92,27 @@ TEST_F(HelpManager, AssociationFollowsTheWindow) {
   EXPECT_EQ(WinQueryHelpInstance(frame), 0u);
   EXPECT_FALSE(WinAssociateHelpInstance(0x777, frame));  // not an instance
   EXPECT_TRUE(WinDestroyHelpInstance(help));
+}
+
+TEST_F(HelpManager, UnhandledHelpShowsTheFramesExtendedPanelFromTheHelpTable) {
+  static const char table[] = "HELPTABLE 1 HELPITEM 5 5 1150 HELPITEM 6 6 1 END";
+  os2p::win::res::Register(0, RT_HELPTABLE, 1, table, sizeof table - 1);
+  HELPINIT init = Init("C:\\APP\\APP.HLP");
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  ASSERT_NE(help, 0u);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Main", 0, 0, 0, 100, 100, 0, HWND_TOP, 5,
+                               nullptr, nullptr);
+  ASSERT_NE(frame, 0u);
+  WinSendMsg(frame, WM_HELP, 0, 0);
+  EXPECT_TRUE(os2p::help::ShownPanels().empty());  // no instance associated yet
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  WinSendMsg(frame, WM_HELP, 0, 0);
+  auto shown = os2p::help::ShownPanels();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].panel, 1150);
+  WinDestroyWindow(frame);
+  WinDestroyHelpInstance(help);
+  os2p::win::res::Unregister(0, RT_HELPTABLE, 1);
 }
 
 }  // namespace
