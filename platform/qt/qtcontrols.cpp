@@ -593,6 +593,9 @@ QWidget* CreateControlWidget(HWND hwnd, const std::string& cls, ULONG style, QWi
       f->setAutoFillBackground(kind == SS_FGNDRECT || kind == SS_BKGNDRECT || kind == SS_HALFTONERECT);
       w = f;
     }
+    // Static controls are transparent to the mouse, as PM's are: a group
+    // box laid over its radio buttons must not take their clicks.
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
   } else if (cls == "#6") {
     w = new QLineEdit(parent);
   } else if (cls == "#7") {

@@ -798,3 +798,25 @@ TEST(MessageBoxes, AClickHandledInsideTheLoopsOwnWaitEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dialogs, AGroupBoxOverItsButtonsLeavesThemTheClicks) {
+  g_dlg = DialogResult{};
+  bool hitRadio = false, hitSomething = false;
+  WhenDialogRuns([&](HWND dlg) {
+    // Where radio button 12 is, inside the "Mode" group box made before it.
+    QWidget* radio = Item(dlg, 12);
+    QWidget* top = WidgetOf(dlg);
+    QPoint at = radio->mapTo(top, radio->rect().center());
+    QWidget* hit = top->childAt(at);
+    hitSomething = hit != nullptr;
+    hitRadio = qobject_cast<QRadioButton*>(hit) != nullptr;
+    QTest::keyClick(Item(dlg, 10), Qt::Key_Escape);
+  });
+  WinDlgBox(HWND_DESKTOP, 0, TestDlgProc, 0, 200, nullptr);
+  ASSERT_TRUE(hitSomething);
+  EXPECT_TRUE(hitRadio) << "the click point belongs to the radio button";
+}
+
+}  // namespace
