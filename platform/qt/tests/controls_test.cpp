@@ -820,3 +820,27 @@ TEST(Dialogs, AGroupBoxOverItsButtonsLeavesThemTheClicks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Frames, AResizeByTheUserReachesTheClientAsWmSize) {
+  Frame f;
+  f.Show(100, 100, 400, 300);
+  Rec().Clear();
+  QWidget* top = WidgetOf(f.frame);
+  int qtTop = top->geometry().top();
+  top->resize(520, 360);  // what the window manager does when the user drags the border
+  Pump();
+  auto sizes = Rec().Of(WM_SIZE);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back().hwnd, f.client);
+  EXPECT_EQ(SHORT1FROMMP(sizes.back().mp2), 520);
+  EXPECT_EQ(SHORT2FROMMP(sizes.back().mp2), 360 - WinQuerySysValue(HWND_DESKTOP, SV_CYMENU));
+  SWP swp;
+  WinQueryWindowPos(f.frame, &swp);
+  EXPECT_EQ(swp.cx, 520);
+  LONG screen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  EXPECT_EQ(swp.y, screen - (qtTop + 360)) << "the top edge stayed, so the PM origin moved down";
+}
+
+}  // namespace
