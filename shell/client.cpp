@@ -103,6 +103,7 @@ void ShellReady(PMAININFO pInfo) {
 // --- creation, painting, showing, closing ----------------------------------
 
 static MRESULT ClientCreate(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  fWorkerReady = fShellReady = FALSE;
   PMAININFO pInfo = (PMAININFO)calloc(1, sizeof(MAININFO));
   CHECK_ERR(hab, pInfo);
   if (!pInfo) return MRFROMLONG(TRUE);  // creation cannot go on without it
@@ -158,6 +159,9 @@ static MRESULT ClientShow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!pInfo->hWndStatusbar) {
     pInfo->hWndStatusbar = CreateStatusbar(hwnd, ID_STATUSBAR, 0, 0, 0, 25, SYSCLR_MENU);
     pInfo->hWndStatusText = Statusbar_AddItem(pInfo->hWndStatusbar, 2, 2, 50, 20, "", "8.Helv");
+    // The worker may have reported ready while a start-up box was up, before
+    // there was a status pane to say so.
+    if (fWorkerReady) SetStatus(pInfo, "Ready");
   }
   return 0;
 }

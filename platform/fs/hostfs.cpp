@@ -415,6 +415,25 @@ bool ToDosPath(const std::string& hostPath, std::string& dosPath) {
   return ToDosPathLocked(state, hostPath, dosPath);
 }
 
+// The host directories a DOS directory stands for: one, or on an overlay
+// drive both sides (the writable copy first), so a program installed on the
+// read-only side is found even when the copy has a directory of that name.
+static std::vector<std::string> HostDirsOf(const char* dosDir) {
+  MapState& state = State();
+  std::lock_guard lock(state.mutex);
+  EnsureLoaded(state);
+  std::vector<std::string> dirs;
+  ParsedDos parsed;
+  if (ParseDosLocked(state, dosDir, parsed) != NO_ERROR) return dirs;
+  const Drive& drive = *FindDrive(state, parsed.letter);
+  for (const std::string* root : {&drive.overlay, &drive.root}) {
+    if (root->empty()) continue;
+    Resolved r = ResolveUnder(*root, parsed.parts);
+    if (r.existing == parsed.parts.size()) dirs.push_back(r.path);
+  }
+  return dirs;
+}
+
 bool FindProgram(const char* name, std::string& hostPath) {
   if (!name || !*name) return false;
   std::string text(name);
@@ -431,9 +450,10 @@ bool FindProgram(const char* name, std::string& hostPath) {
     // A path: its directory is the only place to look.
     std::string dir = text.substr(0, text.size() - base.size());
     if (dir.empty() || base.empty()) return false;
-    std::string hostDir;
-    if (ToHostPath(dir.c_str(), hostDir) != NO_ERROR) return false;
-    return FindInHostDir(hostDir, base, hostPath);
+    for (const std::string& hostDir : HostDirsOf(dir.c_str())) {
+      if (FindInHostDir(hostDir, base, hostPath)) return true;
+    }
+    return false;
   }
   if (FindInHostDir(CurrentHostDirectory(), text, hostPath)) return true;
   if (FindInHostDir(SystemDir(), text, hostPath)) return true;

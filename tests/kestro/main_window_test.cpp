@@ -250,8 +250,10 @@ TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
   bool sawClosingWithWindow = false;
   RunResult r = RunProgram(start, [&](Session& s) {
     std::string archive = s.HostPath("C:\\ARC\\SLOW.ZIP");
-    s.Require(s.WaitUntil([&] { return std::ifstream(archive + ".running").good(); },
-                          "the archiver running"));
+    Check running = s.WaitUntil([&] { return std::ifstream(archive + ".running").good(); },
+                                "the archiver running");
+    if (!running) running.what += "\n" + s.Dump() + "\ncapture: " + s.ReadFile("C:\\fv.cap");
+    s.Require(running);
     s.Require(s.Command(IDM_EXIT));
     s.Require(s.WaitForStatus("Closing"));
     sawClosingWithWindow = s.MainFrame() != 0 && !s.Title().empty();
