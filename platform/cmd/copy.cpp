@@ -125,7 +125,9 @@ bool ReadWhole(const std::string& host, std::string& bytes) {
   return true;
 }
 
-bool WriteReplacing(const std::string& host, const std::string& bytes) {
+// A join whose first part is a program (a self-extractor module in front of
+// an archive) is a program too, so the target keeps the execute bits.
+bool WriteReplacing(const std::string& host, const std::string& bytes, bool executable) {
   std::string temp = host + ".copy-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
@@ -140,7 +142,7 @@ bool WriteReplacing(const std::string& host, const std::string& bytes) {
   }
   mode_t mask = umask(0);
   umask(mask);
-  bool ok = done == bytes.size() && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
+  bool ok = done == bytes.size() && fchmod(fd, (executable ? 0777 : 0666) & ~mask) == 0 && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (ok) ok = rename(name.data(), host.c_str()) == 0;
   if (!ok) unlink(name.data());
@@ -174,7 +176,10 @@ int CopyCommand(const std::vector<Word>& args, std::FILE* out) {
     std::fprintf(out, "The file cannot be copied onto itself.\n");
     return 1;
   }
-  if (!WriteReplacing(hostTarget, bytes)) {
+  struct stat first;
+  bool executable = stat(HostOf(plan.sources[0], false).c_str(), &first) == 0 &&
+                    (first.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+  if (!WriteReplacing(hostTarget, bytes, executable)) {
     std::fprintf(out, "The file %s cannot be written.\n", target.c_str());
     return 1;
   }

@@ -174,6 +174,17 @@ TEST_F(CmdTest, CopyJoinsBytesExactly) {
   EXPECT_TRUE(C("OUT/SE.EXE") == stub);
 }
 
+TEST_F(CmdTest, JoinBehindAProgramIsAProgram) {
+  std::string module = drives.WriteFile('C', "LH/SE.EXE", "#!/bin/sh\n");
+  chmod(module.c_str(), 0755);
+  std::string data = drives.WriteFile('C', "ARC/A.LZH", "data");
+  EXPECT_EQ(Run("/C \"copy /b C:\\LH\\SE.EXE + C:\\ARC\\A.LZH C:\\ARC\\A.EXE\""), 0);
+  EXPECT_EQ(access(drives.HostDir('C').append("/ARC/A.EXE").c_str(), X_OK), 0);
+  // Data behind data stays data.
+  EXPECT_EQ(Run("/C \"copy /b C:\\ARC\\A.LZH + C:\\ARC\\A.LZH C:\\ARC\\B.LZH\""), 0);
+  EXPECT_NE(access(drives.HostDir('C').append("/ARC/B.LZH").c_str(), X_OK), 0);
+}
+
 TEST_F(CmdTest, FailedCopyLeavesTheTargetAlone) {
   drives.WriteFile('C', "A.BIN", "aaa");
   drives.WriteFile('C', "T.EXE", "precious");
