@@ -20,7 +20,7 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-double ListBoxRun(HAB hab, const std::vector<std::string>& names) {
+double ListBoxRun(HAB hab, const std::vector<std::string>& names, bool oneByOne) {
   ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
   HWND client = 0;
   WinRegisterClass(hab, "BenchClient", ClientProc, 0, 0);
@@ -33,8 +33,14 @@ double ListBoxRun(HAB hab, const std::vector<std::string>& names) {
   QElapsedTimer t;
   t.start();
   for (size_t i = 0; i < names.size(); ++i) texts[i] = const_cast<PSZ>(names[i].c_str());
-  LBOXINFO info{LIT_END, ULONG(texts.size()), 0, 0};
-  WinSendMsg(list, LM_INSERTMULTITEMS, &info, texts.data());
+  if (oneByOne) {
+    // As a program fills the list from a file: one LM_INSERTITEM per line.
+    for (PSZ text : texts) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), text);
+    QApplication::processEvents();
+  } else {
+    LBOXINFO info{LIT_END, ULONG(texts.size()), 0, 0};
+    WinSendMsg(list, LM_INSERTMULTITEMS, &info, texts.data());
+  }
   QImage shot = os2p::qt::WidgetOf(list)->grab().toImage();
   double ms = double(t.nsecsElapsed()) / 1e6;
   if (shot.isNull() || LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)) != names.size())
@@ -70,10 +76,13 @@ int main() {
   std::vector<std::string> names;
   names.reserve(kRows);
   for (int i = 0; i < kRows; ++i) names.push_back("src/module" + std::to_string(i % 977) + "/file" + std::to_string(i) + ".c");
-  double ours = ListBoxRun(hab, names);
+  double ours = ListBoxRun(hab, names, false);
+  double oneByOne = ListBoxRun(hab, names, true);
   double theirs = ListWidgetRun(names);
-  std::printf("list box, %d items in one batch and painted: %.1f ms\n", kRows, ours);
-  std::printf("QListWidget, the same batch and paint:        %.1f ms\n", theirs);
-  std::printf("ratio (list box / QListWidget): %.3f (aim: at most 0.2)\n", ours / theirs);
+  std::printf("list box, %d items in one batch and painted:   %.1f ms\n", kRows, ours);
+  std::printf("list box, the same items one LM_INSERTITEM each: %.1f ms\n", oneByOne);
+  std::printf("QListWidget, the same batch and paint:          %.1f ms\n", theirs);
+  std::printf("ratio (list box batch / QListWidget): %.3f (aim: at most 0.2)\n", ours / theirs);
+  std::printf("ratio (list box one by one / QListWidget): %.3f\n", oneByOne / theirs);
   return 0;
 }
