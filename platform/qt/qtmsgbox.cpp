@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <atomic>
+#include <cstdio>
 
 #include "msgbox_hook.h"
 #include "qtinternal.h"
@@ -151,6 +152,12 @@ class BoxWidget : public QWidget {
 };
 
 ULONG Present(const MessageBox& box) {
+  if (!GuiQueue()) {
+    // Nobody can show it (the GUI thread's queue is gone, as after a
+    // program's message loop): say it where it can be read, and go on.
+    std::fprintf(stderr, "[message box] %s: %s\n", box.caption.c_str(), box.text.c_str());
+    return FirstButtonOf(box.style);
+  }
   if (IsGuiThread()) {
     ModalLoop loop(IsDesktopOrObject(box.owner) ? 0 : box.owner);
     auto* w = new BoxWidget(box, [&loop](ULONG id) { loop.End(id); });

@@ -261,3 +261,20 @@ TEST(Queues, TheGuiThreadCanEndItsQueueAndMakeANewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Queues, AMessageBoxAfterTheQueueIsGoneIsAnsweredNotWaitedFor) {
+  // What a failed check after the program's loop does: no queue, a box.
+  HMQ hmq = HMQ(WinQueryWindowULong(MainObjectWindow(), QWL_HMQ));
+  ASSERT_TRUE(WinDestroyMsgQueue(hmq));
+  testing::internal::CaptureStderr();
+  ULONG answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Line:1\nFile:kestro\nExpression:rc == 0",
+                               "Assertion failed. Continue?", 0, MB_YESNO);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, ULONG(MBID_YES));
+  EXPECT_NE(err.find("Expression:rc == 0"), std::string::npos);
+  ASSERT_NE(WinCreateMsgQueue(Hab(), 0), 0u);
+}
+
+}  // namespace
