@@ -10,6 +10,8 @@
 #include "fixtures.h"
 #include "harness.h"
 #include "os2.h"
+#include "pinfo.h"
+#include "wininternal.h"
 
 using namespace os2p::testing;
 using kestro_test::MakeZip;
@@ -18,10 +20,6 @@ using kestro_test::ProgramDir;
 
 namespace {
 
-#define IDM_OPEN 102
-#define IDM_EXIT 104
-#define IDM_HELPINTRO 401
-#define IDM_ADD 201
 
 const std::vector<std::pair<std::string, std::string>> kMembers = {
     {"ReadMe.TXT", "read me\n"},
@@ -260,6 +258,72 @@ TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
     std::ofstream(archive + ".release") << "go\n";
   });
   EXPECT_TRUE(sawClosingWithWindow);
+  ExpectRan(r);
+}
+
+// The worker's "extracted" result, as an extraction into dir would send it.
+void ReportExtraction(Session& s, const std::string& dir) {
+  HWND client = s.MainClient();
+  OnProgramThread(s, [&] {
+    PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+    snprintf(pInfo->szExtractDir, sizeof(pInfo->szExtractDir), "%s", dir.c_str());
+    WinPostMsg(client, UM_OPERATIONDONE, MPFROMSHORT(IDM_EXTRACT), 0);
+  });
+}
+
+struct FolderCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> profile;
+  std::string extractDir;
+  bool linked;
+};
+
+class ExtractionFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ExtractionFolder, OnTheDesktopAsTheSettingSays) {
+  const FolderCase& c = GetParam();
+  StartOptions start;
+  start.args = {"C:\\ARC\\BACKUP.ZIP"};
+  start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
+  start.folders = {"C:\\EXTRACT"};
+  if (!c.profile.empty()) start.files["P:\\Kestro.ini"] = ProfileText(c.profile);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(s.WaitForList({"ReadMe.TXT", "src/Main.c", "docs/a b.txt"}));
+    s.ForgetBoxes();
+    ReportExtraction(s, c.extractDir);
+    s.Require(s.WaitForStatus("Ready"));
+    if (c.linked) {
+      Check linked = s.WaitUntil([&] { return s.DesktopLinks().size() == 1; }, "a desktop link");
+      if (!linked) linked.what += "\n" + s.Dump();
+      s.Require(linked);
+      EXPECT_NE(s.DesktopLinks()[0].find("Contents of c:\\arc\\backup.zip"), std::string::npos)
+          << s.DesktopLinks()[0];
+      EXPECT_EQ(s.OpenedFolders().size(), 1u);
+    } else {
+      EXPECT_TRUE(s.DesktopLinks().empty());
+    }
+    // A path too long for the setup text is refused, never cut.
+    EXPECT_EQ(HasBox(s, "Unable to create folder."), c.extractDir.size() > 80);
+  });
+  ExpectRan(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ExtractionFolder,
+    ::testing::Values(FolderCase{"AbsentMeansYes", {}, "C:\\EXTRACT", true},
+                      FolderCase{"Zero", {{"CreateFolder", "0"}}, "C:\\EXTRACT", false},
+                      FolderCase{"TooLong", {}, "C:\\" + std::string(90, 'x'), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Shutdown, SystemShutdownAlsoEndsTheWorker) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    os2p::win::PostSystemShutdown();
+    // The program ends by itself: the harness's own close is never needed.
+    s.Require(s.WaitUntil([&] { return s.MainFrame() == 0 || !WinIsWindow(0, s.MainFrame()); },
+                          "the program ending"));
+  });
   ExpectRan(r);
 }
 
