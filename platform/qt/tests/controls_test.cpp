@@ -844,3 +844,15 @@ TEST(Frames, AResizeByTheUserReachesTheClientAsWmSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dialogs, AQuitWhileADialogRunsEndsItUnconfirmedAndReachesTheOuterLoop) {
+  g_dlg = DialogResult{};
+  WhenDialogRuns([](HWND) { WinPostMsg(0, WM_QUIT, 0, 0); });
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, TestDlgProc, 0, 200, nullptr), 0u) << "0, not DID_CANCEL, which a caller could take for yes";
+  QMSG q;
+  EXPECT_TRUE(WinPeekMsg(Hab(), &q, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the WM_QUIT is left for the program's own loop";
+}
+
+}  // namespace
