@@ -28,6 +28,11 @@ void SetBeepSounder(BeepSounder sounder) {
   State().sounder = std::move(sounder);
 }
 
+void SetDefaultBeepSounder(BeepSounder sounder) {
+  std::lock_guard lock(State().mutex);
+  if (!State().sounder) State().sounder = std::move(sounder);
+}
+
 std::vector<Beep> RecordedBeeps() {
   std::lock_guard lock(State().mutex);
   return State().recorded;

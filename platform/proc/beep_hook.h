@@ -21,6 +21,9 @@ using BeepSounder = std::function<void(const Beep&)>;
 
 // Installs the sounder; an empty one removes it. Called on the beeping thread.
 void SetBeepSounder(BeepSounder sounder);
+// Installs the sounder only where none is installed yet: the windowing back
+// end's bell, which a harness's own sounder set before it keeps precedence over.
+void SetDefaultBeepSounder(BeepSounder sounder);
 
 // The latest 1024 beeps, oldest first.
 std::vector<Beep> RecordedBeeps();

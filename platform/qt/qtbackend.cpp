@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "beep_hook.h"
 #include "pointers.h"
 #include "qtinternal.h"
 #include "resources.h"
@@ -476,6 +477,10 @@ class QtBackend : public Backend {
     if (!g_wake) g_wake = new WakeTarget;
     RegisterControlClasses();
     InstallMessageBoxPresenter();
+    // DosBeep rings the desktop's bell, from whichever thread beeps.
+    os2p::proc::SetDefaultBeepSounder([](const os2p::proc::Beep&) {
+      os2p::win::PostToGuiThread([] { QApplication::beep(); });
+    });
     return true;
   }
 

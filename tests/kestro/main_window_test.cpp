@@ -266,6 +266,8 @@ void ReportExtraction(Session& s, const std::string& dir) {
   HWND client = s.MainClient();
   OnProgramThread(s, [&] {
     PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+    // The status goes back to "Ready" only once the result has been handled.
+    WinSetWindowText(pInfo->hWndStatusText, "Extracting files...");
     snprintf(pInfo->szExtractDir, sizeof(pInfo->szExtractDir), "%s", dir.c_str());
     WinPostMsg(client, UM_OPERATIONDONE, MPFROMSHORT(IDM_EXTRACT), 0);
   });
