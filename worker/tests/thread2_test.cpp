@@ -97,16 +97,35 @@ TEST_F(RunnerTest, ArchiverFailuresAreTheCallersProgramFailuresAreReported) {
     os2p::win::ClearRecordedMessageBoxes();
     std::string program = c.program, inputs = c.inputs;
     EXPECT_EQ(Run(program, inputs), c.rc) << c.program << " " << c.inputs;
-    if (c.box.empty())
+    if (c.box.empty()) {
       EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty()) << c.inputs;
-    else
+    } else {
       ExpectOneErrorBox(c.box);
-    if (!c.capture.empty())
+    }
+    if (!c.capture.empty()) {
       EXPECT_NE(ReadHostFile(drives.HostDir('C') + "/fv.cap").find(c.capture), std::string::npos)
           << c.inputs;
+    }
   }
   struct stat st;
   EXPECT_NE(stat((drives.HostDir('C') + "/OUT/bar.txt").c_str(), &st), 0);
+}
+
+// A program name is a name, never a command line: whatever it holds, the
+// run fails to start with the system's code and nothing runs.
+TEST_F(RunnerTest, ProgramNamesWithShellCharactersStartNothing) {
+  setenv("RECORDER_OUT", (drives.HostDir('C') + "/recorded").c_str(), 1);
+  for (std::string name : {"recorder;touch c:\\pwned", "recorder a", "\"recorder\"", "-recorder",
+                           "$(recorder)", "`recorder`", "recorder|recorder", "recorder>c:\\pwned"}) {
+    os2p::win::ClearRecordedMessageBoxes();
+    std::string inputs = "-v";
+    EXPECT_EQ(Run(name, inputs), ULONG(ERROR_FILE_NOT_FOUND)) << name;
+    ExpectOneErrorBox("DosStartSession failed, RC == 2\n");
+  }
+  unsetenv("RECORDER_OUT");
+  struct stat st;
+  EXPECT_NE(stat((drives.HostDir('C') + "/recorded").c_str(), &st), 0) << "the recorder ran";
+  EXPECT_NE(stat((drives.HostDir('C') + "/pwned").c_str(), &st), 0);
 }
 
 TEST_F(RunnerTest, SecondRunWhileOneWaitsStartsNothing) {

@@ -196,3 +196,67 @@ TEST_F(CmdTest, FailedCopyLeavesTheTargetAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The current directory is searched first, as on OS/2; a downloads folder
+// there must still run nothing that is not a host program: no file without
+// execute permission, no DOS image, no text file through a shell.
+TEST_F(CmdTest, OnlyHostProgramsRunFromTheCurrentDirectory) {
+  std::string script = "#!/bin/sh\ntouch pwned\n";
+  drives.WriteFile('C', "DOWNLOAD/recorder", script);       // plain file: passed over
+  drives.WriteFile('C', "DOWNLOAD/UNZIP.EXE", script);      // found by its extension, not run
+  drives.WriteFile('C', "DOWNLOAD/OLD.EXE", std::string("MZ\0\0", 4) + std::string(60, '\0'));
+  std::string plain = drives.WriteFile('C', "DOWNLOAD/plain", "touch pwned\n");
+  chmod(plain.c_str(), 0755);                                // executable, yet no program
+  setenv("OS2_CURDIR", "C:\\DOWNLOAD", 1);
+
+  EXPECT_EQ(Run("/C \"recorder a > c:\\out.txt\""), 0);
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"a"})) << "the recorder on PATH ran";
+  for (const char* name : {"unzip", "old", "plain"}) {
+    std::string line = std::string("/C \"") + name + " -v x.zip > c:\\fv.cap\"";
+    EXPECT_NE(Run(line), 0) << line;
+    std::string capture = C("fv.cap");
+    ASSERT_FALSE(capture.empty()) << line;
+    EXPECT_EQ(capture.find('\n'), capture.size() - 1) << capture;
+  }
+  EXPECT_FALSE(Exists('C', "DOWNLOAD/pwned"));
+  EXPECT_FALSE(Exists('C', "pwned"));
+}
+
+// A program name is one word looked up as a name: whatever it holds, the
+// command processor starts nothing, and the recorder named in it stays idle.
+TEST_F(CmdTest, ShellCharactersInTheProgramNameStartNothing) {
+  const char* lines[] = {
+      "/C \"recorder;touch c:\\pwned > c:\\out.txt\"",
+      "/C \"recorder|touch > c:\\out.txt\"",
+      "/C \"recorder&&touch > c:\\out.txt\"",
+      "/C \"$(recorder) > c:\\out.txt\"",
+      "/C \"`recorder` > c:\\out.txt\"",
+      "/C \"recorder>c:\\pwned > c:\\out.txt\"",
+      "/C \"<recorder > c:\\out.txt\"",
+      "/C \"-recorder > c:\\out.txt\"",
+      "/C \"\"recorder a\" > c:\\out.txt\"",
+  };
+  for (const char* line : lines) {
+    EXPECT_NE(Run(line), 0) << line;
+    struct stat st;
+    EXPECT_NE(stat(record.c_str(), &st), 0) << line << ": the recorder ran";
+    std::string capture = C("out.txt");
+    EXPECT_EQ(capture.find('\n'), capture.size() - 1) << line << ": " << capture;
+    EXPECT_NE(capture.find("recorder"), std::string::npos) << capture;
+  }
+  EXPECT_FALSE(Exists('C', "pwned"));
+}
+
+// A redirection target with blanks or shell characters is one file.
+TEST_F(CmdTest, QuotedRedirectionTargetIsOneFile) {
+  drives.WriteFile('C', "My Out/keep", "");
+  EXPECT_EQ(Run("/C \"recorder a > \"c:\\my out\\a;b $(x).txt\"\""), 0);
+  EXPECT_EQ(C("My Out/a;b $(x).txt"), "recorded 1\n");
+  EXPECT_EQ(Run("/C recorder b > \"c:\\my out\\a;b $(x).txt\""), 0);
+  EXPECT_EQ(C("My Out/a;b $(x).txt"), "recorded 1\n");
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"b"}));
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -305,4 +307,123 @@ TEST(RunTimeFiles, CurrentDirectoryCalls) {
   EXPECT_EQ(crt_rename("NEW", "Renamed"), 0);
   EXPECT_EQ(access((drives.HostDir('H') + "/Work/Renamed").c_str(), F_OK), 0);
   EXPECT_EQ(crt_rmdir("renamed"), 0);
+}
+
+// Every call that takes a path refuses one too long for the system's
+// buffers, and creates, removes or changes nothing on the way.
+TEST(LongPaths, RefusedByEveryCallAndNothingChanges) {
+  ScopedTestDrives drives;
+  drives.WriteFile('C', "keep", "k");
+  const std::string longName = "C:\\" + std::string(CCHMAXPATH + 40, 'x');
+  const std::string longPart = "C:\\" + std::string(CCHMAXPATHCOMP + 1, 'y') + "\\f";
+  for (const std::string& path : {longName, longPart}) {
+    SCOPED_TRACE(path.size());
+    const char* p = path.c_str();
+    EXPECT_EQ(DosSetCurrentDir(p), (APIRET)ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(DosCreateDir(p, nullptr), (APIRET)ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(DosDeleteDir(p), (APIRET)ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(DosDelete(p), (APIRET)ERROR_FILENAME_EXCED_RANGE);
+    FILESTATUS3 status;
+    EXPECT_EQ(DosQueryPathInfo(p, FIL_STANDARD, &status, sizeof status),
+              (APIRET)ERROR_FILENAME_EXCED_RANGE);
+    char full[CCHMAXPATH * 2];
+    EXPECT_EQ(DosQueryPathInfo(p, FIL_QUERYFULLNAME, full, sizeof full),
+              (APIRET)ERROR_FILENAME_EXCED_RANGE);
+    FILEFINDBUF3 found;
+    HDIR hdir = HDIR_CREATE;
+    ULONG count = 1;
+    EXPECT_EQ(DosFindFirst(p, &hdir, FILE_NORMAL, &found, sizeof found, &count, FIL_STANDARD),
+              (APIRET)ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(hdir, HDIR_CREATE);
+    for (const char* mode : {"r", "w", "a+"}) {
+      errno = 0;
+      EXPECT_EQ(crt_fopen(p, mode), nullptr) << mode;
+      EXPECT_EQ(errno, ENAMETOOLONG) << mode;
+    }
+    struct Call {
+      const char* name;
+      int rc;
+    };
+    const Call calls[] = {{"remove", crt_remove(p)}, {"rename from", crt_rename(p, "C:\\keep")},
+                          {"rename onto", crt_rename("C:\\keep", p)}, {"mkdir", crt_mkdir(p)},
+                          {"rmdir", crt_rmdir(p)},   {"chdir", crt_chdir(p)}};
+    for (const Call& call : calls) EXPECT_EQ(call.rc, -1) << call.name;
+  }
+  EXPECT_EQ(os2p::fs::CurrentDirectory(), "C:\\");
+  std::set<std::string> left;
+  for (const std::string& name : FindAll("C:\\*", FILE_NORMAL | FILE_DIRECTORY | FILE_HIDDEN))
+    left.insert(name);
+  EXPECT_EQ(left, (std::set<std::string>{"keep"}));
+  EXPECT_EQ(ReadHost(drives.HostDir('C') + "/keep"), "k");
+}
+
+// What a call hands back goes into the caller's buffer only when all of it
+// fits; a buffer one byte short is refused and not one byte is written.
+TEST(LongPaths, AnswersNeverWritePastTheCallersBuffer) {
+  ScopedTestDrives drives;
+  std::string dir = std::string(100, 'd') + "\\" + std::string(100, 'e');
+  std::string name = std::string(50, 'n');
+  drives.WriteFile('C', std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + name, "x");
+  std::string longest = std::string(CCHMAXPATHCOMP - 1, 'l');
+  drives.WriteFile('C', longest, "x");
+  ASSERT_EQ(DosSetCurrentDir(("C:\\" + dir).c_str()), NO_ERROR);
+  const std::string current = "C:\\" + dir;
+  constexpr char kGuard = '\x5a';
+  std::vector<char> buf(2 * CCHMAXPATH + sizeof(FILEFINDBUF3));
+  auto untouched = [&](size_t from) {
+    for (size_t i = from; i < buf.size(); ++i)
+      if (buf[i] != kGuard) return false;
+    return true;
+  };
+
+  ULONG cb = static_cast<ULONG>(dir.size());  // one short of the NUL
+  std::fill(buf.begin(), buf.end(), kGuard);
+  EXPECT_EQ(DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(buf.data()), &cb),
+            (APIRET)ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(cb, dir.size() + 1);
+  EXPECT_TRUE(untouched(0));
+  ASSERT_EQ(DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(buf.data()), &cb), NO_ERROR);
+  EXPECT_EQ(std::string(buf.data()), dir);
+  EXPECT_TRUE(untouched(dir.size() + 1));
+
+  std::string fullName = current + "\\" + name;
+  ASSERT_LT(fullName.size(), size_t(CCHMAXPATH));
+  std::fill(buf.begin(), buf.end(), kGuard);
+  EXPECT_EQ(DosQueryPathInfo(name.c_str(), FIL_QUERYFULLNAME, buf.data(),
+                             static_cast<ULONG>(fullName.size())),
+            (APIRET)ERROR_BUFFER_OVERFLOW);
+  EXPECT_TRUE(untouched(0));
+  ASSERT_EQ(DosQueryPathInfo(name.c_str(), FIL_QUERYFULLNAME, buf.data(),
+                             static_cast<ULONG>(fullName.size() + 1)),
+            NO_ERROR);
+  EXPECT_EQ(std::string(buf.data()), fullName);
+  EXPECT_TRUE(untouched(fullName.size() + 1));
+
+  std::fill(buf.begin(), buf.end(), kGuard);
+  EXPECT_EQ(crt_getcwd(buf.data(), static_cast<int>(current.size())), nullptr);
+  EXPECT_TRUE(untouched(0));
+  ASSERT_NE(crt_getcwd(buf.data(), static_cast<int>(current.size() + 1)), nullptr);
+  EXPECT_EQ(std::string(buf.data()), current);
+  EXPECT_TRUE(untouched(current.size() + 1));
+
+  // A find buffer too small for the one entry with the longest name there can be.
+  ULONG entry = static_cast<ULONG>(offsetof(FILEFINDBUF3, achName) + longest.size() + 1);
+  for (ULONG cbFind : {entry - 1, entry}) {
+    SCOPED_TRACE(cbFind);
+    std::fill(buf.begin(), buf.end(), kGuard);
+    HDIR hdir = HDIR_CREATE;
+    ULONG count = 1;
+    APIRET rc = DosFindFirst("C:\\l*", &hdir, FILE_NORMAL, buf.data(), cbFind, &count, FIL_STANDARD);
+    EXPECT_TRUE(untouched(cbFind));
+    if (cbFind < entry) {
+      EXPECT_EQ(rc, (APIRET)ERROR_BUFFER_OVERFLOW);
+      EXPECT_EQ(count, 0u);
+      EXPECT_EQ(hdir, HDIR_CREATE);
+    } else {
+      ASSERT_EQ(rc, NO_ERROR);
+      auto* found = reinterpret_cast<FILEFINDBUF3*>(buf.data());
+      EXPECT_EQ(std::string(found->achName, found->cchName), longest);
+      DosFindClose(hdir);
+    }
+  }
 }

@@ -214,6 +214,55 @@ TEST(DriveMap, FindProgramLooksLikeOs2) {
   }
 }
 
+// The search reaches no further than the current directory, the system
+// directory and the absolute directories of PATH: a relative PATH entry
+// would follow the host's working directory, which is wherever the program
+// was started from; and a file without execute permission is data, not a
+// program, unless its extension marks a DOS image.
+TEST(DriveMap, FindProgramSkipsRelativePathEntriesAndPlainFiles) {
+  ScopedTestDrives drives;
+  struct RestorePath {
+    std::string saved = getenv("PATH") ? getenv("PATH") : "";
+    ~RestorePath() { setenv("PATH", saved.c_str(), 1); }
+  } restorePath;
+  std::string hostCwd = drives.Root() + "/hostcwd";
+  mkdir(hostCwd.c_str(), 0755);
+  mkdir((hostCwd + "/sub").c_str(), 0755);
+  for (const char* rel : {"relprog", "sub/subprog"}) {
+    std::string file = hostCwd + "/" + rel;
+    FILE* f = fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr) << file;
+    fputs("#!/bin/sh\n", f);
+    fclose(f);
+    chmod(file.c_str(), 0755);
+  }
+  std::string absBin = drives.Root() + "/absbin";
+  mkdir(absBin.c_str(), 0755);
+  std::string absProg = absBin + "/absprog";
+  FILE* f = fopen(absProg.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  chmod(absProg.c_str(), 0755);
+  ASSERT_EQ(chdir(hostCwd.c_str()), 0);
+  setenv("PATH", (std::string(".:sub::./sub:") + absBin).c_str(), 1);
+  std::string found;
+  EXPECT_FALSE(FindProgram("relprog", found)) << found;
+  EXPECT_FALSE(FindProgram("subprog", found)) << found;
+  EXPECT_TRUE(FindProgram("ABSPROG.EXE", found));
+  EXPECT_EQ(found, absProg);
+
+  // In the current directory: a plain file is passed over for the program
+  // of the same name further on; a DOS image is found by its extension.
+  drives.WriteFile('C', "DOWNLOAD/absprog", "#!/bin/sh\ntouch pwned\n");
+  std::string dosImage = drives.WriteFile('C', "DOWNLOAD/Old.Com", "\xcd\x20");
+  ASSERT_EQ(SetCurrentDirectory("C:\\DOWNLOAD"), NO_ERROR);
+  EXPECT_TRUE(FindProgram("absprog", found));
+  EXPECT_EQ(found, absProg);
+  EXPECT_TRUE(FindProgram("OLD", found));
+  EXPECT_EQ(found, dosImage);
+  EXPECT_FALSE(FindProgram("C:\\DOWNLOAD\\absprog", found)) << "a path names only that file";
+}
+
 TEST(DriveMap, DefaultsWithoutConfiguration) {
   ScopedTestDrives drives;  // restores the configured map afterwards
   std::string data = drives.Root() + "/data";
