@@ -44,7 +44,8 @@ void SyncDirectory(const std::string& dir) {
 void SetStopBeforeRenameForTesting(bool stop) { stopBeforeRename = stop; }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a pipe or device put where a file should be is refused, not waited on.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

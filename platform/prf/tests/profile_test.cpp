@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -273,6 +274,12 @@ TEST_F(Profile, UnreadableOrUnmakeableFilesDoNotOpen) {
   EXPECT_EQ(PrfOpenProfile(0, ""), 0u);
   EXPECT_EQ(PrfOpenProfile(0, nullptr), 0u);
   EXPECT_EQ(PrfOpenProfile(0, ("C:\\" + std::string(300, 'n')).c_str()), 0u);
+  // A pipe where the file should be has no writer: refused at once, never waited on.
+  ASSERT_EQ(mkfifo((drives.HostDir('C') + "/pipe.ini").c_str(), 0644), 0);
+  EXPECT_EQ(PrfOpenProfile(0, "C:\\pipe.ini"), 0u);
+  symlink("nowhere.ini", (drives.HostDir('C') + "/dangling.ini").c_str());
+  EXPECT_EQ(PrfOpenProfile(0, "C:\\dangling.ini"), 0u);
+  EXPECT_EQ(FilesIn(drives.HostDir('C')).size(), 3u) << "nothing was made beside them";
 }
 
 TEST_F(Profile, ProgramDriveProfileIsWrittenPerUserAndReadFromTheInstallFirstTime) {
