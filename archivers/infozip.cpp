@@ -96,7 +96,40 @@ ULONG InfoZip_ListArchive(PSZ pszArchive) {
   return StartArchiver(unzipper.form, parms);
 }
 
-ULONG InfoZip_BuildFileList(PSZ pszArchive) { return ConvertListing(InfoZip_ReadListing); }
+ULONG InfoZip_BuildFileList(PSZ pszArchive) {
+  ULONG ulResult = ConvertListing(InfoZip_ReadListing);
+  // The list file stays empty: an archive without members, or no listing.
+  if (ulResult == INFOZIP_ARCHIVE_LINE_ONLY) ulResult = InfoZip_IsEmptyZip(pszArchive) ? 1 : 0;
+  return ulResult;
+}
+
+BOOL InfoZip_IsEmptyZip(PCSZ pszArchive) {
+  // The end record: signature, two disk numbers, two member counts, the
+  // directory's size and offset, the comment's length; then the comment.
+  const long cbEndRecord = 22;
+  const long cbLongestComment = 0xFFFF;
+  std::FILE* pArchive = crt_fopen(pszArchive, "rb");
+  if (!pArchive) return FALSE;
+  BOOL fEmpty = FALSE;
+  long cbFile = std::fseek(pArchive, 0, SEEK_END) == 0 ? std::ftell(pArchive) : -1;
+  long cbTail = cbFile < cbEndRecord + cbLongestComment ? cbFile : cbEndRecord + cbLongestComment;
+  static thread_local UCHAR abTail[22 + 0xFFFF];
+  if (cbTail >= cbEndRecord && std::fseek(pArchive, cbFile - cbTail, SEEK_SET) == 0 &&
+      std::fread(abTail, 1, static_cast<size_t>(cbTail), pArchive) == static_cast<size_t>(cbTail)) {
+    auto Word = [](const UCHAR* pb) { return static_cast<ULONG>(pb[0] | (pb[1] << 8)); };
+    for (long ib = cbTail - cbEndRecord; ib >= 0 && !fEmpty; --ib) {
+      const UCHAR* pb = abTail + ib;
+      if (pb[0] != 'P' || pb[1] != 'K' || pb[2] != 5 || pb[3] != 6) continue;
+      if (ib + cbEndRecord + static_cast<long>(Word(pb + 20)) != cbTail) continue;
+      BOOL fNoMembers = Word(pb + 8) == 0 && Word(pb + 10) == 0;
+      BOOL fNoDirectory = Word(pb + 12) == 0 && Word(pb + 14) == 0;
+      fEmpty = fNoMembers && fNoDirectory;
+      break;
+    }
+  }
+  std::fclose(pArchive);
+  return fEmpty;
+}
 
 ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
                        BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
@@ -145,7 +178,13 @@ ULONG InfoZip_MakeExe(PSZ pszArchive) {
 ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
   LineReader reader(pCapture);
   ULONG cColumns = 0;
-  if (!FindRule(reader, "------  ------", cColumns)) return 0;
+  BOOL fArchiveLine = FALSE;
+  for (BOOL fFirst = TRUE;; fFirst = FALSE) {
+    if (!reader.Next()) return fArchiveLine ? INFOZIP_ARCHIVE_LINE_ONLY : 0;
+    if (std::strstr(reader.Text(), "------  ------")) break;
+    if (fFirst) fArchiveLine = std::strncmp(reader.Text(), "Archive:", 8) == 0;
+  }
+  cColumns = CountRuleColumns(reader.Text());
   while (reader.Next()) {
     PCSZ pszLine = reader.Text();
     if (reader.Length() >= 2 && pszLine[1] == '-') break;

@@ -28,8 +28,17 @@ void InfoZip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, 
 
 // Reads the listing of "unzip -v" into the list file: 1 when the listing was
 // found, 0 when the capture holds no listing. Warnings and empty lines among
-// the member lines are passed over.
+// the member lines are passed over. UNZIP prints no listing at all for an
+// archive without members, only its "Archive:" line (and the archive's
+// comment), exactly as for a damaged archive; such a capture gives
+// INFOZIP_ARCHIVE_LINE_ONLY, and only the archive itself can tell the two
+// apart (InfoZip_IsEmptyZip).
+#define INFOZIP_ARCHIVE_LINE_ONLY 2
 ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList);
+
+// Whether the file is a ZIP archive without members: it ends with an end
+// record (and its comment) that counts no member and no directory.
+BOOL InfoZip_IsEmptyZip(PCSZ pszArchive);
 
 // Writes a name so that ZIP and UNZIP take it as that one name. A member
 // name has its wildcard characters put in brackets ("[*]", "[?]", "[[]"), a

@@ -156,7 +156,16 @@ TEST(InfoZipListing, ErrorTextWithoutARuleIsNoListing) {
   Parsed parsed = Parse(InfoZip_ReadListing,
                         "Archive:  C:/bad.zip\n"
                         "  End-of-central-directory signature not found.\n");
-  EXPECT_EQ(parsed.ulResult, 0u);
+  EXPECT_EQ(parsed.ulResult, static_cast<ULONG>(INFOZIP_ARCHIVE_LINE_ONLY));
+  EXPECT_EQ(parsed.listFile, "");
+  // Only a capture that starts with UNZIP's line leaves the archive to decide.
+  for (const char* capture :
+       {"SYS1041: The name UNZIP.EXE is not recognized as an internal or external command.\n",
+        "\nArchive:  C:/A.zip\n", ""}) {
+    Parsed other = Parse(InfoZip_ReadListing, capture);
+    EXPECT_EQ(other.ulResult, 0u) << capture;
+    EXPECT_EQ(other.listFile, "") << capture;
+  }
 }
 
 // What the real UNZIP prints, against its own list of names (-Z1).
@@ -195,7 +204,11 @@ TEST(InfoZipListing, RealUnzipOutputOfTheSharedArchives) {
     ++cArchives;
   }
   EXPECT_GE(cArchives, 16);
-  EXPECT_EQ(ParseUnzipOf(dir + "/malformed1.zip").ulResult, 0u);
+  // A damaged archive gets only UNZIP's "Archive:" line on standard output:
+  // no listing, and nothing written (the archive itself must decide).
+  Parsed damaged = ParseUnzipOf(dir + "/malformed1.zip");
+  EXPECT_EQ(damaged.ulResult, static_cast<ULONG>(INFOZIP_ARCHIVE_LINE_ONLY));
+  EXPECT_EQ(damaged.listFile, "");
 }
 
 TEST(InfoZipListing, RealUnzipOutputOfArchivesMadeHere) {
@@ -223,9 +236,10 @@ TEST(InfoZipListing, RealUnzipOutputOfArchivesMadeHere) {
   EXPECT_EQ(std::count(parsed.listFile.begin(), parsed.listFile.end(), '\n'), 6);
 
   // UNZIP prints no header for an archive without members (its warning
-  // goes to standard error): no listing, and nothing written.
+  // goes to standard error), only its "Archive:" line: nothing written, and
+  // the archive itself decides.
   Parsed empty = ParseUnzipOf((dir / "empty.zip").string());
-  EXPECT_EQ(empty.ulResult, 0u);
+  EXPECT_EQ(empty.ulResult, static_cast<ULONG>(INFOZIP_ARCHIVE_LINE_ONLY));
   EXPECT_EQ(empty.listFile, "");
   fs::remove_all(dir);
 }

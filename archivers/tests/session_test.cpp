@@ -358,6 +358,55 @@ TEST_F(ArchiverSession, DamagedArchiveGivesNoListInEitherZipFamily) {
   }
 }
 
+TEST_F(ArchiverSession, InfoZipArchiveWithoutMembersListsEmpty) {
+  UseInfoZip();
+  Write("IN/one.txt", "one");
+  Write("IN/two.txt", "two");
+  CHAR szArchive[CCHMAXPATH] = "C:\\E.ZIP";
+  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\one.txt C:\\IN\\two.txt"), 0, 1, FALSE,
+                     FALSE, FALSE),
+            0u);
+  // Every member deleted, as a Delete of the whole selection does.
+  ASSERT_EQ(DeleteFiles(szArchive, HeapList("one.txt two.txt")), 0u);
+  ASSERT_TRUE(fs::exists(C("E.zip")));
+  ASSERT_TRUE(Members("E.zip").empty());
+  Write("fv.lst", "stale*\n");
+  ULONG fBuilt = 0;
+  EXPECT_TRUE(Listed("C:\\E.zip", &fBuilt).empty());
+  EXPECT_EQ(fBuilt, 1u) << ReadAll(C("fv.cap"));
+
+  std::string empty = ReadAll(C("E.zip"));
+
+  // With an archive comment, which UNZIP prints after its "Archive:" line.
+  CHAR szCommented[CCHMAXPATH] = "C:\\F.ZIP";
+  ASSERT_EQ(AddFiles(szCommented, HeapList("C:\\IN\\one.txt"), 0, 1, FALSE, FALSE, FALSE), 0u);
+  ASSERT_EQ(std::system(("echo 'a comment' | zip -qz " + Quoted(C("F.zip"))).c_str()), 0);
+  ASSERT_EQ(DeleteFiles(szCommented, HeapList("one.txt")), 0u);
+  ASSERT_NE(Host("unzip -v " + Quoted(C("F.zip")) + " 2>/dev/null").find("a comment"),
+            std::string::npos);
+  fBuilt = 0;
+  EXPECT_TRUE(Listed("C:\\F.zip", &fBuilt).empty());
+  EXPECT_EQ(fBuilt, 1u);
+
+  // What only looks like an empty archive is none: the end record cut short,
+  // members counted, or a directory of some size.
+  struct {
+    const char* what;
+    std::string bytes;
+  } damaged[] = {
+      {"cut short", empty.substr(0, empty.size() - 1)},
+      {"counts a member", [&] { std::string b = empty; b[8] = 1; b[10] = 1; return b; }()},
+      {"directory size", [&] { std::string b = empty; b[12] = 46; return b; }()},
+      {"no end record", std::string(200, 'x')},
+  };
+  for (auto& d : damaged) {
+    std::ofstream(C("D.zip"), std::ios::binary) << d.bytes;
+    fBuilt = 1;
+    EXPECT_TRUE(Listed("C:\\D.zip", &fBuilt).empty()) << d.what;
+    EXPECT_EQ(fBuilt, 0u) << d.what;
+  }
+}
+
 TEST_F(ArchiverSession, NoListWhenTheCaptureOrTheListFileCannotBeOpened) {
   UseInfoZip();
   CHAR szArchive[CCHMAXPATH] = "C:\\A.zip";
