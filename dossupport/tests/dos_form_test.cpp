@@ -16,6 +16,7 @@
 #include "kestro.h"
 #include "msgbox_hook.h"
 #include "os2.h"
+#include "session_hook.h"
 #include "testdrives.h"
 #include "vdm.h"
 
@@ -53,6 +54,7 @@ class DosForm : public ::testing::Test {
     // Vornix.exe is installed beside the program, on the program drive.
     std::snprintf(szDosSupport, CCHMAXPATH, "%s", "P:\\Vornix.exe");
     os2p::win::ClearRecordedMessageBoxes();
+    os2p::proc::ClearRecordedSessions();
   }
   void TearDown() override {
     if (hIni) PrfCloseProfile(hIni);
@@ -70,6 +72,15 @@ TEST_F(DosForm, ListingRunsTheDosArchiverThroughVornixAndReadsItsCapture) {
   CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\BACKUP.ZIP";
   ASSERT_EQ(ListArchive(szArchive), 0u);
   EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+
+  // One windowed DOS session: Vornix with archiver, switches, archive and
+  // capture file, no redirection sign and no quotes.
+  const auto sessions = os2p::proc::RecordedSessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].program, "P:\\Vornix.exe");
+  EXPECT_EQ(sessions[0].inputs, "C:\\TOOLS\\DOSARC.COM -vb C:\\ARC\\BACKUP.zip c:\\fv.cap");
+  EXPECT_EQ(sessions[0].sessionType, SSF_TYPE_WINDOWEDVDM);
+  EXPECT_TRUE(sessions[0].dos);
 
   // The archiver got the parameter string "%s -vb %s %s" without its first
   // word (the archiver) and its last (the capture file, Vornix's).

@@ -77,6 +77,13 @@ TEST_F(VornixRun, BatchArchiversRunUnderComspecWithTheirOutputCaptured) {
                                "force 6 1", "close 6"}));
 }
 
+TEST_F(VornixRun, AnArchiverNotFoundRunsNothingAndLeavesTheCaptureFileAlone) {
+  fake.execStatus = 0;
+  EXPECT_EQ(Run("PKZIP.EXE -vb C:\\A.zip c:\\fv.cap") & 0xFF, 255);
+  EXPECT_EQ(fake.calls, Calls{}) << "neither a capture file nor a run";
+  EXPECT_NE(fake.screen.find("Capture = c:\\fv.cap\r\n"), std::string::npos);
+}
+
 TEST_F(VornixRun, TheSystemHasTheVectorsWhileTheChildRuns) {
   fake.vectorsGiven = false;
   Run("pkzip -vb C:\\A.zip c:\\fv.cap");

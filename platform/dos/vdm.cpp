@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,8 +246,13 @@ pid_t StartDosbox(const std::string& dosbox, const std::string& folder) {
 
   const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // DOSBox ends with the thread that watches it: a program or test that
+    // is stopped (or crashes) must not leave a DOSBox spinning at full speed
+    // with nobody to enforce its time limit.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     if (in >= 0) dup2(in, 0);
     if (out >= 0) {
       dup2(out, 1);

@@ -1,7 +1,13 @@
 // DOS sessions as DOSBox runs: the drive map, the command tail, standard
-// input, the time limit, exit codes, settings and the missing DOSBox.
+// input, the time limit, exit codes, settings, the missing DOSBox, and no
+// DOSBox left behind by a process that was stopped.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +40,26 @@ std::string Field(const std::string& text, const std::string& key) {
     if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
   }
   return "<no " + key + ">";
+}
+
+// Polls the condition until it holds or the deadline passes.
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Whether the process runs (a zombie waiting for its reaper does not).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 class DosSession : public ::testing::Test {
@@ -150,6 +176,64 @@ TEST_F(DosSession, TheUsersOwnDosboxSettingsAreNeitherReadNorWritten) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : stdfs::recursive_directory_iterator(home)) ++entries;
   EXPECT_EQ(entries, 2u) << "nothing new below HOME";
+}
+
+TEST_F(DosSession, ATailOfTheFullDosLengthArrivesWhole) {
+  // 126 characters is all a program prefix holds; one more is refused
+  // (see ProgramsThatCannotRunOrDoNotEndGiveAClearReason).
+  std::string tail;
+  while (tail.size() < 126) tail += "w" + std::to_string(tail.size()) + " ";
+  tail.resize(126, 'z');
+  std::string error;
+  ASSERT_EQ(RunVdm(Echo(tail), error), 0) << error;
+  EXPECT_EQ(Field(Report(), "TAIL"), "[" + tail + "]");
+}
+
+// A program (or a test) that is stopped while its DOS session runs takes
+// the session's DOSBox with it, even one whose DOS program never ends.
+TEST_F(DosSession, DosboxEndsWithTheProcessThatWaitsForIt) {
+  const stdfs::path root = drives_.Root();
+  const stdfs::path pidFile = root / "dosbox.pid";
+  const stdfs::path wrapper = root / "dosbox-wrapper";
+  const char* configured = std::getenv("OS2_DOSBOX");
+  const std::string dosbox = configured && *configured ? configured : "dosbox";
+  std::ofstream(wrapper) << "#!/bin/sh\necho $$ >'" << pidFile.string() << "'\nexec '" << dosbox
+                         << "' \"$@\"\n";
+  stdfs::permissions(wrapper, stdfs::perms::owner_all);
+  stdfs::create_directories(root / "tmp");
+
+  VdmRequest hang = Echo("x");
+  hang.program = "C:\\WORK\\HANG.COM";
+  hang.timeLimitSeconds = 120;
+  const pid_t waiter = fork();
+  ASSERT_GE(waiter, 0);
+  if (waiter == 0) {
+    setenv("OS2_DOSBOX", wrapper.c_str(), 1);
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    std::string error;
+    RunVdm(hang, error);
+    _exit(0);
+  }
+
+  pid_t dosboxPid = 0;
+  const bool started = WaitFor(
+      [&] {
+        std::ifstream in(pidFile);
+        if (!(in >> dosboxPid)) return false;
+        // the wrapper has become DOSBox itself
+        std::error_code ec;
+        const stdfs::path exe = stdfs::read_symlink("/proc/" + std::to_string(dosboxPid) + "/exe", ec);
+        return !ec && exe.filename().string().find("dosbox") != std::string::npos;
+      },
+      std::chrono::seconds(30));
+  kill(waiter, SIGKILL);
+  int status = 0;
+  waitpid(waiter, &status, 0);
+  ASSERT_TRUE(started) << "DOSBox did not start";
+
+  const bool ended = WaitFor([&] { return !Running(dosboxPid); }, std::chrono::seconds(10));
+  if (!ended) kill(dosboxPid, SIGKILL);
+  EXPECT_TRUE(ended) << "DOSBox " << dosboxPid << " outlived the process that waited for it";
 }
 
 TEST(DosSessionWithoutDosbox, SaysSoAndStartsNothing) {
