@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dospaths.h"
 #include "hostfs.h"
 
 namespace os2p::cmd {
@@ -77,13 +76,14 @@ bool MakePlan(const std::vector<Word>& args, Plan& plan, std::string& error) {
   return true;
 }
 
+// Empty when the drive map refuses the name (no such drive, too long): such
+// a name must not fall through to the host as a file name of its own.
 std::string HostOf(const std::string& dos, bool forWrite) {
-  if (LooksLikeDosPath(dos)) return HostWord(dos, forWrite);
   std::string host;
-  if (os2p::fs::ToHostPath(dos.c_str(), host, forWrite) == NO_ERROR ||
-      !host.empty())
-    return host;
-  return dos;
+  APIRET rc = os2p::fs::ToHostPath(dos.c_str(), host, forWrite);
+  // A missing directory on the way still has a host spelling; opening it fails.
+  if (rc == NO_ERROR || rc == ERROR_PATH_NOT_FOUND) return host;
+  return "";
 }
 
 std::string BaseName(const std::string& dos) {
@@ -161,7 +161,7 @@ int CopyCommand(const std::vector<Word>& args, std::FILE* out) {
   std::string bytes;
   for (const std::string& source : plan.sources) {
     std::string host = HostOf(source, false);
-    if (!ReadWhole(host, bytes)) {
+    if (host.empty() || !ReadWhole(host, bytes)) {
       std::fprintf(out, "The system cannot find the file %s.\n", source.c_str());
       return 1;
     }
@@ -171,6 +171,11 @@ int CopyCommand(const std::vector<Word>& args, std::FILE* out) {
   std::string target = plan.target;
   if (target.empty()) target = plan.sources.size() > 1 ? plan.sources[0] : ".";
   std::string hostTarget = HostOf(target, true);
+  bool namesDirectory = target.back() == '\\' || target.back() == '/';
+  if (hostTarget.empty() || (namesDirectory && !IsDirectory(hostTarget))) {
+    std::fprintf(out, "The system cannot find the path %s.\n", target.c_str());
+    return 1;
+  }
   if (IsDirectory(hostTarget)) hostTarget += "/" + BaseName(plan.sources[0]);
   if (plan.sources.size() == 1 && SameFile(HostOf(plan.sources[0], false), hostTarget)) {
     std::fprintf(out, "The file cannot be copied onto itself.\n");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -257,6 +259,43 @@ TEST_F(CmdTest, QuotedRedirectionTargetIsOneFile) {
   EXPECT_EQ(Run("/C recorder b > \"c:\\my out\\a;b $(x).txt\""), 0);
   EXPECT_EQ(C("My Out/a;b $(x).txt"), "recorded 1\n");
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"b"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A name the drive map refuses is no host file name either: a copy onto an
+// unknown drive, a path too long for the system or a directory that is not
+// there fails and leaves nothing anywhere.
+TEST_F(CmdTest, CopyRefusesNamesTheDriveMapRefuses) {
+  drives.WriteFile('C', "A.BIN", "aaa");
+  std::string hostCwd = drives.Root() + "/hostcwd";
+  mkdir(hostCwd.c_str(), 0755);
+  ASSERT_EQ(chdir(hostCwd.c_str()), 0);
+  const std::string tooLong = "C:\\" + std::string(200, 'd') + "\\" + std::string(100, 'f');
+  mkdir((drives.HostDir('C') + "/" + std::string(200, 'd')).c_str(), 0755);
+  for (std::string target : {std::string("Q:\\X.BIN"), tooLong, std::string("C:\\NEWDIR\\"),
+                             std::string("C:\\A.BIN\\")}) {
+    std::string line = "/C \"copy /b C:\\A.BIN " + target + " > c:\\copy.log\"";
+    EXPECT_NE(Run(line), 0) << line;
+    std::string log = C("copy.log");
+    EXPECT_NE(log.find(target), std::string::npos) << log;
+    EXPECT_EQ(log.find("copied"), std::string::npos) << log;
+  }
+  for (std::string source : {std::string("Q:\\A.BIN"), "C:\\" + std::string(300, 'a')}) {
+    EXPECT_NE(Run("/C \"copy /b " + source + " C:\\B.BIN > c:\\copy.log\""), 0) << source;
+    EXPECT_NE(C("copy.log").find(source), std::string::npos);
+  }
+  EXPECT_EQ(C("A.BIN"), "aaa");
+  EXPECT_FALSE(Exists('C', "NEWDIR") || Exists('C', "B.BIN"));
+  std::vector<std::string> strays;
+  if (DIR* d = opendir(hostCwd.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") strays.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_TRUE(strays.empty()) << strays[0];
 }
 
 }  // namespace
