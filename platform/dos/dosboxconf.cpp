@@ -106,6 +106,11 @@ std::string DosboxConfig(const VdmPlan& plan) {
   const MappedSettings mapped = MapDosSettings(plan.settings);
   std::ostringstream out;
   out << "# Generated for one DOS session; DOSBox reads no other configuration.\n";
+  if (!mapped.ignored.empty()) {
+    out << "# DOS settings without a DOSBox equivalent, not applied:";
+    for (const std::string& name : mapped.ignored) out << " " << name;
+    out << "\n";
+  }
   for (const auto& [section, values] : BaseSections()) {
     out << "[" << section << "]\n";
     for (const auto& [key, value] : values) {

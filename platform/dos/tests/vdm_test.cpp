@@ -153,6 +153,14 @@ TEST_F(DosSession, SettingsWithADosboxEquivalentTakeEffect) {
   EXPECT_TRUE(mapped.dosboxValues.empty());
   EXPECT_EQ(mapped.ignored,
             (std::vector<std::string>{"IDLE_SECONDS", "IDLE_SENSITIVITY", "DPMI_DOS_API"}));
+
+  // the run's configuration says which settings it could not apply
+  os2p::dos::VdmPlan plan;
+  plan.runLetter = 'Y';
+  plan.settings = {"IDLE_SECONDS=1", "XMS_MEMORY_LIMIT=0", "DPMI_DOS_API=AUTO"};
+  const std::string conf = os2p::dos::DosboxConfig(plan);
+  EXPECT_NE(conf.find("not applied: IDLE_SECONDS DPMI_DOS_API\n"), std::string::npos) << conf;
+  EXPECT_NE(conf.find("[dos]\nxms=false\n"), std::string::npos) << conf;
 }
 
 TEST_F(DosSession, TheUsersOwnDosboxSettingsAreNeitherReadNorWritten) {
