@@ -97,10 +97,17 @@ ULONG CopyOut(const std::string& bytes, PVOID buffer, ULONG size, bool isList) {
   if (!buffer || size == 0) return 0;
   char* out = static_cast<char*>(buffer);
   if (isList) {
-    ULONG n = static_cast<ULONG>(std::min<size_t>(bytes.size(), size));
-    std::memcpy(out, bytes.data(), n);
-    if (n < bytes.size()) out[n - 1] = 0;
-    return n;
+    // A list that does not fit keeps the whole names that do, still closed
+    // by its extra NUL, so a reader walking it stops inside the buffer.
+    size_t keep = bytes.size();
+    if (keep > size) {
+      keep = 0;
+      for (size_t end; (end = bytes.find('\0', keep)) != std::string::npos && end + 2 <= size;)
+        keep = end + 1;
+    }
+    std::memcpy(out, bytes.data(), keep);
+    if (keep < bytes.size()) out[keep++] = 0;
+    return static_cast<ULONG>(keep);
   }
   ULONG n = static_cast<ULONG>(std::min<size_t>(bytes.size(), size - 1));
   std::memcpy(out, bytes.data(), n);

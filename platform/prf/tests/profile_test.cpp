@@ -199,6 +199,31 @@ TEST_F(Profile, DeletingKeysAndApplications) {
   PrfCloseProfile(hini);
 }
 
+// A name list cut to a small buffer is still a list: whole names, closed
+// by an empty one, all inside the buffer.
+TEST_F(Profile, NameListsCutToTheBufferStayWholeLists) {
+  HINI hini = PrfOpenProfile(0, "C:\\test.ini");
+  for (const char* key : {"OpenDir", "ExtractDir", "CreateFolder"})
+    ASSERT_TRUE(PrfWriteProfileString(hini, "Kestro", key, "x"));
+  const std::string full("OpenDir\0ExtractDir\0CreateFolder\0\0", 33);
+  for (ULONG size = 1; size <= full.size() + 2; ++size) {
+    SCOPED_TRACE(size);
+    std::vector<char> buf(size + 8, '#');
+    ULONG got = PrfQueryProfileString(hini, "Kestro", nullptr, nullptr, buf.data(), size);
+    ASSERT_GE(got, 1u);
+    ASSERT_LE(got, size);
+    for (size_t i = size; i < buf.size(); ++i) ASSERT_EQ(buf[i], '#') << "written past at " << i;
+    std::string names(buf.data(), got);
+    ASSERT_EQ(names.back(), '\0');
+    EXPECT_EQ(full.compare(0, names.size() - 1, names, 0, names.size() - 1), 0) << "whole names";
+    EXPECT_TRUE(names.size() == 1 || names[names.size() - 2] == '\0') << "closed by an empty name";
+    if (size >= full.size()) {
+      EXPECT_EQ(names, full);
+    }
+  }
+  PrfCloseProfile(hini);
+}
+
 TEST_F(Profile, CrashBetweenWriteAndRenameLeavesTheOldFileWhole) {
   HINI hini = PrfOpenProfile(0, "C:\\test.ini");
   ASSERT_TRUE(PrfWriteProfileString(hini, "Kestro", "OpenDir", "C:\\OLD"));
