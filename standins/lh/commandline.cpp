@@ -19,6 +19,15 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The capture file of a delete: the DOS form names it by a full path
+// ("c:\fv.cap"); a relative "fv.cap" is a member like any other, and
+// writing the output there would overwrite a file of that name.
+bool IsDeleteCapture(const std::string& word) {
+  bool full = (!word.empty() && (word[0] == '/' || word[0] == '\\')) ||
+              (word.size() > 2 && word[1] == ':' && (word[2] == '\\' || word[2] == '/'));
+  return full && SameMemberName(BaseName(word), "fv.cap");
+}
+
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
@@ -60,7 +69,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     out->names.push_back(w);
   }
   // D has no switches to mark the capture file; the capture file's fixed name does.
-  if (!sawSwitch && c == 'D' && out->names.size() >= 2 && SameMemberName(BaseName(out->names.back()), "fv.cap")) {
+  if (!sawSwitch && c == 'D' && out->names.size() >= 2 && IsDeleteCapture(out->names.back())) {
     out->capture = out->names.back();
     out->names.pop_back();
   }

@@ -120,6 +120,24 @@ TEST_F(LhCommands, AddReplacesInPlaceAndSwitchMTakesOnlyNewerFiles) {
   EXPECT_EQ(Names(work() / "a.lzh").size(), 3u);
 }
 
+// A move with /m removes only what it stored: a file older than its member
+// stays where it is.
+TEST_F(LhCommands, MoveWithSwitchMKeepsTheFilesItPassedOver) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "Beta.TXT", "/i", "/o"}).code, 0);
+  WriteFile(work() / "alpha.txt", "alpha, newer");
+  SetMtime(work() / "alpha.txt", 100);
+  WriteFile(work() / "Beta.TXT", "beta, older");
+  SetMtime(work() / "Beta.TXT", -100000);
+  ASSERT_EQ(Lh({"M", "a.lzh", "alpha.txt", "Beta.TXT", "/m", "/i", "/o"}).code, 0);
+  EXPECT_FALSE(fs::exists(work() / "alpha.txt"));
+  EXPECT_EQ(ReadFile(work() / "Beta.TXT"), "beta, older");
+  EXPECT_EQ(MemberBytes(work() / "a.lzh", "alpha.txt"), "alpha, newer");
+  EXPECT_EQ(MemberBytes(work() / "a.lzh", "Beta.TXT"), "beta");
+  // Nothing newer at all: nothing stored, nothing removed.
+  ASSERT_EQ(Lh({"M", "a.lzh", "Beta.TXT", "/m", "/i", "/o"}).code, 0);
+  EXPECT_EQ(ReadFile(work() / "Beta.TXT"), "beta, older");
+}
+
 TEST_F(LhCommands, MoveRemovesTheSourcesOnlyAfterStoringThem) {
   ASSERT_EQ(Lh({"M", "a.lzh", "alpha.txt", "sub", "/s", "/i", "/o"}).code, 0);
   EXPECT_FALSE(fs::exists(work() / "alpha.txt"));
@@ -177,10 +195,33 @@ TEST_F(LhCommands, CaptureFileOfTheDosFormReceivesTheOutput) {
   ASSERT_EQ(list.code, 0);
   EXPECT_EQ(list.output, "");
   EXPECT_EQ(ListedNames(ReadFile(work() / "fv.cap")), (std::vector<std::string>{"alpha.txt", "Beta.TXT"}));
-  ASSERT_EQ(Lh({"D", "a.lzh", "alpha.txt", "FV.CAP"}).code, 0);
+  ASSERT_EQ(Lh({"D", "a.lzh", "alpha.txt", (work() / "FV.CAP").string()}).code, 0);
   EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"Beta.TXT"}));
   ASSERT_EQ(Lh({"X", "a.lzh", "../x", "/s", "/i", "/o", "x.cap"}).code, 0);
   EXPECT_EQ(ReadFile(t_ / "x" / "Beta.TXT"), "beta");
+}
+
+// Only the full path the DOS form writes marks a delete's capture file; a
+// member that happens to be named like it is deleted, and no file of that
+// name is written.
+TEST_F(LhCommands, MembersNamedLikeTheCaptureFileAreDeletedNotWrittenTo) {
+  WriteFile(work() / "fv.cap", "a file of the user's");
+  fs::create_directories(work() / "caps");
+  WriteFile(work() / "caps" / "FV.CAP", "another");
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "fv.cap", "caps", "/s", "/i", "/o"}).code, 0);
+  ASSERT_EQ(Names(work() / "a.lzh"),
+            (std::vector<std::string>{"alpha.txt", "fv.cap", "caps/", "caps/FV.CAP"}));
+  Result r = Lh({"D", "a.lzh", "alpha.txt", "caps/FV.CAP", "fv.cap"});
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"caps/"}));
+  EXPECT_EQ(ReadFile(work() / "fv.cap"), "a file of the user's");
+  EXPECT_EQ(ReadFile(work() / "caps" / "FV.CAP"), "another");
+  // The DOS form's own capture word, drive and all, still takes the output.
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "/i", "/o"}).code, 0);
+  Result dos = Lh({"D", "a.lzh", "alpha.txt", "c:\\fv.cap"});
+  EXPECT_EQ(dos.output, "");
+  EXPECT_NE(ReadFile(work() / "c:\\fv.cap").find("alpha.txt"), std::string::npos);
+  EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"caps/"}));
 }
 
 // Every failure: a message line, a non-zero exit, and the archive exactly as it was.

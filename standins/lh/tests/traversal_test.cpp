@@ -50,6 +50,8 @@ class LhTraversal : public ::testing::Test {
     WriteCrafted(t_ / "evil.lzh", {
                                       {"../escape1.txt", "x", ""},
                                       {"a/../../escape2.txt", "x", ""},
+                                      {"..\\escape3.txt", "x", ""},
+                                      {"C:\\escape4.txt", "x", ""},
                                       {(t_ / "outside" / "absolute.txt").string(), "x", ""},
                                       {"planted/through.txt", "x", ""},
                                       {"up", "", "../../outside"},
@@ -64,11 +66,15 @@ class LhTraversal : public ::testing::Test {
     EXPECT_TRUE(fs::is_empty(t_ / "outside")) << r.output;
     EXPECT_FALSE(fs::exists(t_ / "deep" / "escape1.txt"));
     EXPECT_FALSE(fs::exists(t_ / "escape2.txt"));
+    EXPECT_FALSE(fs::exists(t_ / "deep" / "escape3.txt"));
+    for (auto& e : fs::recursive_directory_iterator(t_.path()))
+      EXPECT_EQ(e.path().filename().string().find("escape"), std::string::npos) << e.path();
     EXPECT_EQ(ReadFile(target() / "ok.txt"), "fine");
     EXPECT_EQ(fs::read_symlink(target() / "inside"), "ok.txt");
     EXPECT_FALSE(fs::exists(target() / "up"));
     EXPECT_FALSE(fs::is_symlink(target() / "abs"));
-    for (const char* refused : {"escape1.txt", "escape2.txt", "absolute.txt", "through.txt", "up", "abs"})
+    for (const char* refused : {"escape1.txt", "escape2.txt", "escape3.txt", "escape4.txt", "absolute.txt",
+                                "through.txt", "up", "abs"})
       EXPECT_NE(r.output.find(refused), std::string::npos) << "no message for " << refused << ":\n" << r.output;
   }
   TempDir t_;
