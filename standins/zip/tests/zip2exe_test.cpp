@@ -28,6 +28,38 @@ TEST(Zip2Exe, MakesAProgramThatExtractsIntoTheCurrentDirectory) {
             (std::vector<std::pair<std::string, std::string>>{{"a.txt", "alpha"}, {"sub/b.txt", "beta"}}));
 }
 
+// The program would unpack with rules of its own: an archive with members
+// or links that lead out of the current directory gets none.
+TEST(Zip2Exe, MembersLeadingOutMakeNothing) {
+  ScratchDir dir;
+  struct {
+    const char* what;
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"dot-dot", {{"../evil.txt", "x"}}},
+      {"absolute", {{(dir / "evil.txt").string(), "x"}}},
+      {"drive letter", {{"C:\\evil.txt", "x"}}},
+      {"link out", {{"up", "..", true}, {"up/evil.txt", "x"}}},
+      {"absolute link", {{"abs", dir.path().string(), true}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Entry> entries = c.entries;
+    entries.push_back({"good.txt", "good"});
+    MakeZip(dir / "hostile.zip", entries);
+    RunResult run = RunProgram(Standin("zip2exe"), {"hostile.zip"}, dir.path());
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(Lines(run.output).size(), 1u) << run.output;
+    EXPECT_NE(run.output.find("refused"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "hostile.exe"));
+  }
+  // Links that stay inside are fine.
+  MakeZip(dir / "fine.zip", {{"sub/file", "data"}, {"sub/link", "file", true}});
+  RunResult make = RunProgram(Standin("zip2exe"), {"fine.zip"}, dir.path());
+  EXPECT_EQ(make.exitCode, 0) << make.output;
+  EXPECT_TRUE(fs::exists(dir / "fine.exe"));
+}
+
 TEST(Zip2Exe, BadArchiveMakesNothing) {
   ScratchDir dir;
   fs::copy_file(fs::path(OS2_TESTDATA_DIR) / "zip/malformed1.zip", dir / "bad.zip");

@@ -19,6 +19,7 @@
 #include "../core/cmdline.h"
 #include "../core/hostpath.h"
 #include "../core/report.h"
+#include "../pkunzip/memberpath.h"
 
 extern char** environ;
 
@@ -104,6 +105,36 @@ std::string ExeName(const std::string& archive) {
   return dir == "/" ? "/" + last : dir + "/" + last;
 }
 
+// The program made here unpacks with InfoZIP's rules, which strip ".." and
+// the root but make links wherever they point; so an archive whose members
+// or links lead out of the directory it is unpacked in gets no program.
+// The reason for the first such member, or "" when every one stays inside.
+std::string MemberLeadingOut(zip_t* zip) {
+  zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_uint64_t index = static_cast<zip_uint64_t>(i);
+    std::string name = MemberName(zip, index), why;
+    std::vector<std::string> parts;
+    if (!SplitMemberName(name, parts, why)) return Printable(name) + ": " + why;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0 ||
+        system != ZIP_OPSYS_UNIX || !S_ISLNK(static_cast<mode_t>(attributes >> 16)))
+      continue;
+    std::string target;
+    if (zip_file_t* file = zip_fopen_index(zip, index, 0)) {
+      char buffer[4096];
+      zip_int64_t n;
+      while ((n = zip_fread(file, buffer, sizeof buffer)) > 0 && target.size() < (1u << 16))
+        target.append(buffer, static_cast<size_t>(n));
+      zip_fclose(file);
+    }
+    if (!IsContainedLinkTarget(target))
+      return Printable(name) + ": link to " + Printable(target) + " could lead outside";
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,7 +151,12 @@ int main(int argc, char** argv) {
     if (opened.zip) zip_discard(opened.zip);
     return kExitBadArchive;
   }
+  std::string leadingOut = MemberLeadingOut(opened.zip);
   zip_discard(opened.zip);
+  if (!leadingOut.empty()) {
+    Say("refused, a member would be unpacked outside its directory: " + leadingOut);
+    return kExitBadArchive;
+  }
   std::string archive = opened.path;
 
   std::string stub = FindProgram("unzipsfx"), fixer = FindProgram("zip");
