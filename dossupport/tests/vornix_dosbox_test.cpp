@@ -136,6 +136,10 @@ class VornixDosChecks : public VornixDos {
         "P:\\VORNIX.EXE TAILECHO a b C:\\NODIR\\CAP9.TXT >C:\\OUT\\ECHO9.TXT",
         "MEMFREE >C:\\OUT\\MEM0.TXT",
         "P:\\VORNIX.EXE MEMFREE x y C:\\OUT\\MEM1.TXT",
+        // last: the session has no command processor to name from here on
+        "SET COMSPEC=",
+        "P:\\VORNIX.EXE ARCBAT a b C:\\OUT\\CAP10.TXT >C:\\OUT\\ECHO10.TXT",
+        "ECHO after >C:\\OUT\\AFTER10.TXT",
     });
   }
 };
@@ -196,6 +200,14 @@ TEST_F(VornixDosChecks, ACaptureFileThatCannotBeMadeLeavesTheOutputOnTheScreen) 
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(Field(Read(Out("ECHO9.TXT")), "TAIL"), "[a b ]");
   EXPECT_FALSE(stdfs::exists(drive_ / "NODIR"));
+}
+
+TEST_F(VornixDosChecks, ABatchArchiverWithoutComspecRunsNothingAndTheLauncherEnds) {
+  EXPECT_EQ(Lines(Read(Out("ECHO10.TXT"))),
+            (std::vector<std::string>{"PgmName = ARCBAT", "CmdLine = a b ",
+                                      "Capture = C:\\OUT\\CAP10.TXT"}));
+  EXPECT_EQ(Read(Out("CAP10.TXT")).find("BATCH"), std::string::npos);
+  EXPECT_TRUE(stdfs::exists(Out("AFTER10.TXT"))) << "the session went on after the launcher";
 }
 
 // The launcher keeps its image, its data and an 8 KiB stack; everything
