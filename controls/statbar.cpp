@@ -1,9 +1,9 @@
 // The status bar: a raised strip of sunken text panes along a window's bottom.
-#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
 #include "controls.h"
+#include "ctlassert.h"
 
 static const char szStatusbarClass[] = "StatusbarClass";
 static const char szDefaultFont[] = "10.Helv";
@@ -130,7 +130,7 @@ MRESULT EXPENTRY statusbarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CREATE:
       pStatusbar = (PSTATUSBAR)calloc(1, sizeof(STATUSBAR));
-      assert(pStatusbar);
+      CONTROL_ASSERT(pStatusbar);
       WinSetWindowPtr(hwnd, 0, pStatusbar);
       WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
       return 0;

@@ -1,10 +1,10 @@
 // The toolbar: a raised strip of bitmap buttons that it draws itself. A click
 // sends its parent the same WM_COMMAND as the menu item of that identifier.
-#include <cassert>
 #include <cstdlib>
 #include <strings.h>
 
 #include "controls.h"
+#include "ctlassert.h"
 
 static const char szToolbarClass[] = "ToolbarClass";
 static HAB habToolbar;  // for the rectangle calls, which take an anchor block
@@ -231,7 +231,7 @@ MRESULT EXPENTRY ToolbarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PTOOLBAR pToolbar = ToolbarOf(hwnd);
   if (msg == WM_CREATE) {
     pToolbar = (PTOOLBAR)calloc(1, sizeof(TOOLBAR));
-    assert(pToolbar);
+    CONTROL_ASSERT(pToolbar);
     WinSetWindowPtr(hwnd, 0, pToolbar);
     pToolbar->hptrArrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
     WinSetPointer(HWND_DESKTOP, pToolbar->hptrArrow);
