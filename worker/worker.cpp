@@ -61,6 +61,7 @@ static BOOL RunRequest(PMAININFO pInfo, POPREQUEST pRequest) {
   pRequest->Files = NULL;
   switch (pRequest->usCode) {
     case IDM_OPEN:
+      pRequest->Files = pszFiles;  // a listing takes none; released with the request
       return RunList(pInfo, pRequest);
     case IDM_ADD:
       if (AddFiles(pRequest->szArchive, pszFiles, pRequest->ulAddMode, pRequest->ulCompression,
