@@ -96,6 +96,46 @@ TEST(MainWindow, UnknownArchiveTypeLeavesTheListAlone) {
   ExpectRan(r);
 }
 
+// The worker asked to list an archive of no known type while another one is
+// listed: it says so, empties the status and sends no result, so the list and
+// the title stay those of the archive listed before.
+TEST(MainWindow, UnknownArchiveTypeKeepsTheListedArchive) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\BACKUP.ZIP"};
+  start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
+  start.files["C:\\ARC\\NOTES.TXT"] = "not an archive\n";
+  RunResult r = RunProgram(start, [](Session& s) {
+    const std::vector<std::string> listed = {"ReadMe.TXT", "src/Main.c", "docs/a b.txt"};
+    s.Require(s.WaitForList(listed));
+    s.Require(s.WaitForStatus("Ready"));
+    HWND client = s.MainClient();
+    OnProgramThread(s, [&] {
+      PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+      // Upper case: a result would lower-case it into the title.
+      snprintf(pInfo->szArchive, sizeof(pInfo->szArchive), "%s", "C:\\ARC\\NOTES.TXT");
+      WinPostMsg(pInfo->hWndObject, UM_DOOPERATION, MPFROMSHORT(IDM_OPEN), 0);
+    });
+    s.Require(s.WaitForBox("Unknown archive type."));
+    s.Require(s.WaitForStatus(""));
+    // A request the worker answers as it is, queued behind the failed one:
+    // once its "Ready" is shown, any result of the failed one has arrived.
+    OnProgramThread(s, [&] {
+      PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+      WinPostMsg(pInfo->hWndObject, UM_DOOPERATION, MPFROMSHORT(OPERATION_READY), 0);
+    });
+    s.Require(s.WaitForStatus("Ready"));
+    EXPECT_EQ(s.ListItems(), listed);
+    EXPECT_EQ(s.Title(), "Cratewise [c:\\arc\\backup.zip]");
+    int unknown = 0;
+    for (const Box& box : s.Boxes()) {
+      unknown += box.text == "Unknown archive type.";
+      EXPECT_EQ(box.text.find("Expression"), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(unknown, 1);
+  });
+  ExpectRan(r);
+}
+
 TEST(MainWindow, RefusesAnArchivePathTooLongForItsBuffer) {
   StartOptions start;
   start.args = {"C:\\" + std::string(300, 'a') + ".zip"};
@@ -150,6 +190,19 @@ TEST(MainWindow, ListAndStatusPaneFollowTheWindowSize) {
       EXPECT_EQ(swp.x, 0);
       EXPECT_EQ(swp.y, 26);
       EXPECT_EQ(swp.cy, rcl.yTop - 58);
+      // The toolbar keeps its lower edge 32 below the client's top and takes
+      // the client's width: the list sits between it and the status bar.
+      HWND toolbar = s.FindWindow(client, "ToolbarClass");
+      ASSERT_NE(toolbar, 0u);
+      SWP swpBar{};
+      WinQueryWindowPos(toolbar, &swpBar);
+      EXPECT_EQ(swpBar.y, rcl.yTop - 32);
+      EXPECT_EQ(swpBar.cx, rcl.xRight);
+      EXPECT_EQ(swpBar.cy, 32);
+      EXPECT_LE(swp.y + swp.cy, swpBar.y) << "the list reaches under the toolbar";
+      SWP swpStatus{};
+      WinQueryWindowPos(statusbar, &swpStatus);
+      EXPECT_LE(swpStatus.y + swpStatus.cy, swp.y) << "the list reaches under the status bar";
       // The status pane ends at the client's width less the first pane's margin.
       HWND pane = s.FindWindow(statusbar, "#5");
       ASSERT_NE(pane, 0u);
@@ -256,6 +309,9 @@ TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
     s.Require(s.WaitForStatus("Closing"));
     sawClosingWithWindow = s.MainFrame() != 0 && !s.Title().empty();
     std::ofstream(archive + ".release") << "go\n";
+    // The run is finished, not cut short: its result (its output is no
+    // listing) is still reported.
+    s.Require(s.WaitForBox("Unable to build file list."));
   });
   EXPECT_TRUE(sawClosingWithWindow);
   ExpectRan(r);
