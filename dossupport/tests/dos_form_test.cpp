@@ -94,12 +94,17 @@ TEST_F(DosForm, ListingRunsTheDosArchiverThroughVornixAndReadsItsCapture) {
 TEST_F(DosForm, WithoutDosboxTheSessionFailsAtOnceWithAMessage) {
   setenv("OS2_DOSBOX", "/nonexistent/dosbox", 1);
   CHAR szArchive[CCHMAXPATH] = "C:\\A.ZIP";
+  ::testing::internal::CaptureStderr();
   const ULONG rc = ListArchive(szArchive);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
   unsetenv("OS2_DOSBOX");
   EXPECT_NE(rc, 0u);
   const auto boxes = os2p::win::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind("DosStartSession failed", 0), 0u) << boxes[0].text;
+  // the box carries only a code; the reason is told where it can be read
+  EXPECT_NE(printed.find("DOSBox was not found at /nonexistent/dosbox"), std::string::npos)
+      << printed;
   EXPECT_FALSE(stdfs::exists(C("DOSARC.TXT")));
 }
 
@@ -110,6 +115,7 @@ TEST_F(DosForm, WithoutVornixNothingStarts) {
   const auto boxes = os2p::win::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Unable to locate C:\\NOWHERE\\Vornix.exe");
+  EXPECT_TRUE(os2p::proc::RecordedSessions().empty()) << "no session is started";
   EXPECT_FALSE(stdfs::exists(C("DOSARC.TXT")));
 }
 

@@ -186,6 +186,21 @@ TEST_F(DosSession, TheUsersOwnDosboxSettingsAreNeitherReadNorWritten) {
   EXPECT_EQ(entries, 2u) << "nothing new below HOME";
 }
 
+// DosStartSession gives no limit of its own: the environment's holds.
+TEST_F(DosSession, WithoutALimitOfItsOwnARunKeepsTheEnvironmentsLimit) {
+  const char* saved = std::getenv("OS2_DOS_TIMELIMIT");
+  const std::string keep = saved ? saved : "";
+  setenv("OS2_DOS_TIMELIMIT", "1", 1);
+  VdmRequest hang = Echo("x");
+  hang.program = "C:\\WORK\\HANG.COM";
+  hang.timeLimitSeconds = 0;
+  std::string error;
+  const int code = RunVdm(hang, error);
+  if (saved) setenv("OS2_DOS_TIMELIMIT", keep.c_str(), 1); else unsetenv("OS2_DOS_TIMELIMIT");
+  EXPECT_EQ(code, -1);
+  EXPECT_NE(error.find("did not end within 1 seconds"), std::string::npos) << error;
+}
+
 TEST_F(DosSession, ATailOfTheFullDosLengthArrivesWhole) {
   // 126 characters is all a program prefix holds; one more is refused
   // (see ProgramsThatCannotRunOrDoNotEndGiveAClearReason).
