@@ -158,6 +158,8 @@ bool ParseProfile(const std::string& text, ProfileData& data) {
       whole = false;
       continue;
     }
+    // A key given twice was not written here; the value given first would be lost.
+    if (data.Find(app, key)) whole = false;
     data.Set(app, key, value);
   }
   return whole && ended;

@@ -281,6 +281,22 @@ TEST_F(Profile, DamagedFileIsReadWhatCanBeAndKeptBeforeItIsReplaced) {
   }
 }
 
+// A key given twice (a file edited by hand) is served with its last value,
+// and the file with both is kept before it is replaced.
+TEST_F(Profile, KeyGivenTwiceIsKeptBeforeTheFileIsReplaced) {
+  const std::string twice =
+      "; OS/2 private profile\n[Kestro]\nOpenDir=C:\\FIRST\nOpenDir=C:\\SECOND\n;end\n";
+  drives.WriteFile('C', "test.ini", twice);
+  HINI hini = PrfOpenProfile(0, "C:\\test.ini");
+  ASSERT_NE(hini, 0u);
+  EXPECT_EQ(Query(hini, "Kestro", "OpenDir"), "C:\\SECOND");
+  ASSERT_TRUE(PrfWriteProfileString(hini, "Kestro", "LHAer", "LH.EXE"));
+  PrfCloseProfile(hini);
+  EXPECT_EQ(ReadHost(Ini() + ".damaged"), twice);
+  os2p::prf::ProfileData data;
+  EXPECT_FALSE(os2p::prf::ParseProfile(twice, data));
+}
+
 TEST_F(Profile, ASecondDamagedCopyNeverReplacesTheFirst) {
   drives.WriteFile('C', "test.ini", "first damage");
   drives.WriteFile('C', "test.ini.damaged", "older copy");
