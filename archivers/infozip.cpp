@@ -6,6 +6,7 @@
 
 #include "listing.h"
 #include "literal.h"
+#include "rootnames.h"
 
 namespace {
 
@@ -135,10 +136,18 @@ ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCo
                        BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
   Archiver zipper;
   QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
+  // Stored paths must not begin with the host's directories (a DOS ZIP
+  // drops the drive itself). Only a list of full names, and a full archive
+  // path, are independent of the current directory.
+  BOOL fMayUseRoot = fStorePaths && zipper.form == FORM_CMD && IsFullDosName(pszArchive);
+  DriveRootNames rootNames(fMayUseRoot ? pszFiles : "");
+  BOOL fFromRoot = rootNames.Enter();
   ParmString& parms = ScratchParms();
-  InfoZip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, ulAddMode,
-                   ulCompression, fCollect, fStorePaths, fMoveFiles);
+  InfoZip_AddParms(parms, zipper.form, zipper.szName, pszArchive,
+                   fFromRoot ? rootNames.Files() : pszFiles, ulAddMode, ulCompression, fCollect,
+                   fStorePaths, fMoveFiles);
   ULONG rc = StartArchiver(zipper.form, parms);
+  if (fFromRoot) rootNames.Leave();
   ReleaseFileList(pszFiles);
   return rc;
 }

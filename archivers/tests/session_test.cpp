@@ -199,6 +199,60 @@ TEST_F(ArchiverSession, InfoZipAddsInEachModeWithEachOption) {
   EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/tree.zip")) + " three.txt"), "three");
 }
 
+// Stored paths start below the drive, as ZIP stores C:\DOCS\A.TXT under
+// OS/2: never with the host directories that hold the drive.
+TEST_F(ArchiverSession, InfoZipStoresFullNamesBelowTheirDrive) {
+  UseInfoZip();
+  Write("IN/Docs/A.TXT", "a");
+  Write("IN/two words/b c.txt", "bc");
+  Write("IN/-lead.txt", "lead");
+  Write("IN/moved.txt", "moved");
+  fs::create_directories(C("OUT"));
+  ASSERT_EQ(DosSetCurrentDir("C:\\OUT"), 0u);
+  ULONG ulDisk = 0, ulMap = 0;
+  ASSERT_EQ(DosQueryCurrentDisk(&ulDisk, &ulMap), 0u);
+
+  CHAR szArchive[CCHMAXPATH] = "C:\\OUT\\STORE.ZIP";
+  // Typed in another case than the disk's; the archive takes the disk's.
+  ASSERT_EQ(AddFiles(szArchive,
+                     HeapList("c:\\in\\docs\\a.txt \"C:\\IN\\two words\\b c.txt\" "
+                              "C:\\IN\\-lead.txt"),
+                     0, 1, FALSE, TRUE, FALSE),
+            0u)
+      << ReadAll(C("fv.cap"));
+  EXPECT_EQ(Sorted(Members("OUT/STORE.zip")),
+            (std::vector<std::string>{"IN/-lead.txt", "IN/Docs/A.TXT", "IN/two words/b c.txt"}));
+  EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/STORE.zip")) + " IN/Docs/A.TXT"), "a");
+
+  // Collected from a directory, and moved.
+  CHAR szTree[CCHMAXPATH] = "C:\\OUT\\TREE.ZIP";
+  ASSERT_EQ(AddFiles(szTree, HeapList("C:\\IN\\Docs"), 0, 1, TRUE, TRUE, FALSE), 0u);
+  ASSERT_EQ(AddFiles(szTree, HeapList("C:\\IN\\moved.txt"), 0, 1, FALSE, TRUE, TRUE), 0u);
+  EXPECT_EQ(Sorted(Members("OUT/TREE.zip")),
+            (std::vector<std::string>{"IN/Docs/", "IN/Docs/A.TXT", "IN/moved.txt"}));
+  EXPECT_FALSE(fs::exists(C("IN/moved.txt")));
+
+  // The program's current drive and directory are as they were.
+  ULONG ulDiskAfter = 0;
+  ASSERT_EQ(DosQueryCurrentDisk(&ulDiskAfter, &ulMap), 0u);
+  EXPECT_EQ(ulDiskAfter, ulDisk);
+  CHAR szDir[CCHMAXPATH];
+  ULONG cbDir = sizeof szDir;
+  ASSERT_EQ(DosQueryCurrentDir(3, reinterpret_cast<PBYTE>(szDir), &cbDir), 0u);
+  EXPECT_STREQ(szDir, "OUT");
+
+  // A list that also names a file of the current directory stays as it
+  // was typed, every name where the current directory puts it.
+  Write("OUT/here.txt", "here");
+  CHAR szMixed[CCHMAXPATH] = "C:\\OUT\\MIXED.ZIP";
+  ASSERT_EQ(AddFiles(szMixed, HeapList("here.txt"), 0, 1, FALSE, TRUE, FALSE), 0u);
+  EXPECT_EQ(Members("OUT/MIXED.zip"), (std::vector<std::string>{"here.txt"}));
+  // Without stored paths nothing changes either.
+  CHAR szFlat[CCHMAXPATH] = "C:\\OUT\\FLAT.ZIP";
+  ASSERT_EQ(AddFiles(szFlat, HeapList("C:\\IN\\Docs\\A.TXT"), 0, 1, FALSE, FALSE, FALSE), 0u);
+  EXPECT_EQ(Members("OUT/FLAT.zip"), (std::vector<std::string>{"A.TXT"}));
+}
+
 TEST_F(ArchiverSession, InfoZipDeletesLiteralNamesOnly) {
   UseInfoZip();
   CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/zip64a.zip", "ARC/dash.zip");
