@@ -128,6 +128,31 @@ TEST_F(RunnerTest, ProgramNamesWithShellCharactersStartNothing) {
   EXPECT_NE(stat((drives.HostDir('C') + "/pwned").c_str(), &st), 0);
 }
 
+// A host file without execute permission is data, even where the current
+// directory, searched first, holds it under an archiver's name.
+TEST_F(RunnerTest, FilesWithoutExecutePermissionNeverRun) {
+  std::string script = "#!/bin/sh\ntouch " + drives.HostDir('C') + "/pwned\n";
+  drives.WriteFile('C', "DOWNLOAD/unzip", script);
+  ASSERT_EQ(DosSetCurrentDir("C:\\DOWNLOAD"), NO_ERROR);
+  const std::pair<const char*, ULONG> cases[] = {
+      {"C:\\DOWNLOAD\\unzip", ERROR_ACCESS_DENIED}, {"c:\\download\\UNZIP", ERROR_ACCESS_DENIED}};
+  for (auto& [name, rc] : cases) {
+    os2p::win::ClearRecordedMessageBoxes();
+    std::string program = name, inputs = "-v x.zip";
+    EXPECT_EQ(Run(program, inputs), rc) << name;
+    ExpectOneErrorBox("DosStartSession failed, RC == " + std::to_string(rc) + "\n");
+  }
+  // By name, the file in the current directory is passed over for the host's unzip.
+  std::string program = "unzip", inputs = "-v C:\\NOSUCH.ZIP";
+  EXPECT_EQ(Run(program, inputs), 0u);
+  auto sessions = os2p::proc::RecordedSessions();
+  ASSERT_FALSE(sessions.empty());
+  EXPECT_NE(sessions.back().hostPath, drives.HostDir('C') + "/DOWNLOAD/unzip");
+  EXPECT_EQ(access(sessions.back().hostPath.c_str(), X_OK), 0);
+  struct stat st;
+  EXPECT_NE(stat((drives.HostDir('C') + "/pwned").c_str(), &st), 0);
+}
+
 TEST_F(RunnerTest, SecondRunWhileOneWaitsStartsNothing) {
   std::string go = drives.HostDir('C') + "/GO";
   ULONG firstRc = 99;
