@@ -329,6 +329,10 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return owner ? WinSendMsg(owner, WM_CHAR, mp1, mp2) : 0;
       }
       m.Flush();
+      // The cursor of a PM list box starts on its first item, so the first
+      // End or Down moves on from there; Qt's view would only land on it.
+      if (!st->view->currentIndex().isValid() && m.committed > 0)
+        st->view->selectionModel()->setCurrentIndex(m.index(0), QItemSelectionModel::NoUpdate);
       PassToNative(hwnd);
       return MRFROMLONG(TRUE);
     }

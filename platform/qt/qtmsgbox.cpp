@@ -109,6 +109,8 @@ class BoxWidget : public QWidget {
     if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
   }
 
+  void SetAnswer(std::function<void(ULONG)> answer) { answer_ = std::move(answer); }
+
   void ShowBox() {
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
@@ -171,15 +173,21 @@ ULONG Present(const MessageBox& box) {
   auto answer = std::make_shared<std::atomic<ULONG>>(0);
   auto waiter = CurrentQueue();
   PostToGuiThread([box, answer, waiter] {
-    auto* w = new BoxWidget(box, [answer, waiter](ULONG id) {
+    auto* w = new BoxWidget(box, {});
+    w->SetAnswer([w, answer, waiter](ULONG id) {
       answer->store(id);
       if (waiter) waiter->Wake();
+      w->deleteLater();
     });
-    QObject::connect(w, &QObject::destroyed, [] {});
     w->ShowBox();
   });
-  WaitHandlingSends([&] { return answer->load() != 0; });
-  return answer->load();
+  // The GUI thread may end its queue before anyone answers (the program
+  // leaving its loop): then nobody ever will, and the box is answered as
+  // one with nobody there.
+  WaitHandlingSends([&] { return answer->load() != 0 || !GuiQueue(); });
+  if (ULONG given = answer->load()) return given;
+  std::fprintf(stderr, "[message box] %s: %s\n", box.caption.c_str(), box.text.c_str());
+  return FirstButtonOf(box.style);
 }
 
 }  // namespace

@@ -54,23 +54,7 @@ struct Unanswered {
   std::mutex lock;
   std::vector<size_t> boxes;
   std::vector<size_t> dialogs;
-  size_t scriptedPending = 0;       // box answers queued and not yet taken
-  std::vector<size_t> presentedByUs;  // boxes our presenter answered
 };
-
-// The window manager's own presenter can take over from ours when the
-// program's GUI thread starts; a box that reaches it is shown as a widget.
-// This answers such a box as nobody-there would: Return, its default button.
-void AnswerShownBox() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || os2p::qt::WindowOfWidget(w)) continue;
-    if (w->findChildren<QPushButton*>().isEmpty() || !w->findChildren<QListWidget*>().isEmpty() ||
-        !w->findChildren<QPlainTextEdit*>().isEmpty())
-      continue;
-    QTest::keyClick(w, Qt::Key_Return);
-    return;
-  }
-}
 
 class HarnessSession : public Session {
  public:
@@ -415,13 +399,7 @@ class HarnessSession : public Session {
   }
 
   // --- boxes and dialogs ---------------------------------------------------
-  void AnswerNextBox(ULONG mbid) override {
-    {
-      std::lock_guard<std::mutex> hold(unanswered_.lock);
-      ++unanswered_.scriptedPending;
-    }
-    os2p::win::ScriptMessageBoxAnswer(mbid);
-  }
+  void AnswerNextBox(ULONG mbid) override { os2p::win::ScriptMessageBoxAnswer(mbid); }
   void AnswerNextFileDialog(std::optional<std::string> dosPath) override {
     os2p::shell::ScriptFileDialogAnswer(std::move(dosPath));
   }
@@ -670,12 +648,14 @@ std::string WriteStartFiles(const StartOptions& options, HarnessSession& session
   return "";
 }
 
+// A box no scripted answer took comes here, on whichever thread shows it
+// (the worker's boxes too): it is answered at once, never shown, so no
+// thread of the program waits for a box. The window manager's own
+// presenter is only a default: this one wins while it is installed.
 void InstallBoxPresenter(Unanswered& unanswered) {
   os2p::win::SetMessageBoxPresenter([&unanswered](const os2p::win::MessageBox& box) {
     std::lock_guard<std::mutex> hold(unanswered.lock);
-    size_t index = os2p::win::RecordedMessageBoxes().size() - 1;
-    unanswered.boxes.push_back(index);
-    unanswered.presentedByUs.push_back(index);
+    unanswered.boxes.push_back(box.index);
     return os2p::win::FirstButtonOf(box.style);
   });
 }
@@ -690,28 +670,6 @@ void InstallAnswerers(Unanswered& unanswered) {
   os2p::shell::ClearOpenedFolders();
   os2p::proc::ClearRecordedBeeps();
   InstallBoxPresenter(unanswered);
-  // Every box re-asserts our presenter for the boxes after it, and a box
-  // that went to another presenter is answered on screen.
-  os2p::win::SetMessageBoxObserver([&unanswered](const os2p::win::MessageBox&) {
-    size_t index = os2p::win::RecordedMessageBoxes().size() - 1;
-    {
-      std::lock_guard<std::mutex> hold(unanswered.lock);
-      if (unanswered.scriptedPending > 0) {
-        --unanswered.scriptedPending;
-        return;
-      }
-    }
-    InstallBoxPresenter(unanswered);
-    os2p::win::PostToGuiThread([&unanswered, index] {
-      {
-        std::lock_guard<std::mutex> hold(unanswered.lock);
-        auto& ours = unanswered.presentedByUs;
-        if (std::find(ours.begin(), ours.end(), index) != ours.end()) return;
-        unanswered.boxes.push_back(index);
-      }
-      AnswerShownBox();
-    });
-  });
   os2p::shell::SetFileDialogPresenter([&unanswered](const os2p::shell::FileDialog&) {
     std::lock_guard<std::mutex> hold(unanswered.lock);
     unanswered.dialogs.push_back(os2p::shell::RecordedFileDialogs().size() - 1);
@@ -759,9 +717,6 @@ RunResult RunProgram(const StartOptions& options, const std::function<void(Sessi
     return result;
   }
 
-  // The program's first message queue installs the window manager's own
-  // presenter; ours takes over again at its first message.
-  os2p::win::PostToGuiThread([&unanswered] { InstallBoxPresenter(unanswered); });
   std::atomic<bool> entryReturned{false};
   std::mutex endLock;
   std::condition_variable ended;

@@ -93,6 +93,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   {
     std::lock_guard lock(State().mutex);
     index = State().recorded.size();
+    box.index = index;
     State().recorded.push_back(box);
     observer = State().observer;
     if (!State().script.empty()) {

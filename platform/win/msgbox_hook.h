@@ -21,6 +21,7 @@ struct MessageBox {
   ULONG id = 0;
   ULONG style = 0;
   ULONG answer = 0;  // filled in once the box has been answered
+  size_t index = 0;  // its place in RecordedMessageBoxes()
 };
 
 using MessageBoxPresenter = std::function<ULONG(const MessageBox&)>;

@@ -62,6 +62,21 @@ void APIENTRY StressWorker(THREADPARAM param) {
   WinTerminate(hab);
 }
 
+// Asks the user from its own thread, as a worker reporting a failure does,
+// and hands the answer to the main thread.
+void APIENTRY AskWorker(THREADPARAM param) {
+  HAB hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+  ULONG answer = WinMessageBox(HWND_DESKTOP, g_demo->client, "Go on with the work?", "Worker", 0,
+                               MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
+  char text[32];
+  std::snprintf(text, sizeof text, "Answer %lu", (unsigned long)answer);
+  WinSetWindowText(g_demo->pane, text);
+  WinPostMsg(g_demo->client, UM_ASKED, MPFROMLONG(answer), 0);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+}
+
 // --- the toolbar: two buttons it draws with GPI -------------------------
 void DrawToolButton(HPS hps, LONG x, bool down) {
   POINTL corner{x, 5}, opposite{x + 21, 26};
@@ -273,6 +288,9 @@ void Command(USHORT id) {
     case IDM_STRESS:
       DosCreateThread(&g_demo->worker, StressWorker, 0, 0, 65536);
       break;
+    case IDM_ASK:
+      DosCreateThread(&g_demo->worker, AskWorker, 0, 0, 65536);
+      break;
     case IDM_DIALOG: WinDlgBox(HWND_DESKTOP, g_demo->client, wpDemoDlg, 0, DLG_DEMO, nullptr); break;
     case IDM_SHADOW:
       if (!WinCreateObject("WPShadow", "Demo folder", "SHADOWID=C:\\DOCS;OPEN=DEFAULT",
@@ -372,6 +390,14 @@ MRESULT EXPENTRY wpDemoClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       DosWaitThread(&tid, DCWW_WAIT);
       char text[48];
       std::snprintf(text, sizeof text, "Worker done: %lu mismatches", (unsigned long)LONGFROMMP(mp1));
+      WinSetWindowText(g_demo->frame, text);
+      return 0;
+    }
+    case UM_ASKED: {
+      TID tid = g_demo->worker;
+      DosWaitThread(&tid, DCWW_WAIT);
+      char text[48];
+      std::snprintf(text, sizeof text, "Worker asked: %lu", (unsigned long)LONGFROMMP(mp1));
       WinSetWindowText(g_demo->frame, text);
       return 0;
     }

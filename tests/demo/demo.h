@@ -20,6 +20,7 @@
 #define IDM_BEEP 204
 #define IDM_STRESS 205
 #define IDM_REFUSEDROPS 206
+#define IDM_ASK 207
 #define IDM_HELPMENU 300
 #define IDM_HELPINDEX 301
 
@@ -41,6 +42,7 @@
 #define UM_WORKDONE (WM_USER + 2)    // from the worker: mp1 = mismatches
 #define UM_LISTBUTTON2 (WM_USER + 3) // from the subclassed list
 #define UM_REPAINT (WM_USER + 4)     // from the stress worker: paint the toolbar now
+#define UM_ASKED (WM_USER + 5)       // from the asking worker: mp1 = the box's answer
 
 // Geometry (pixels) the tests rely on.
 #define TOOLBAR_HEIGHT 32

@@ -226,6 +226,31 @@ TEST(Demo, QuestionAnsweredNoKeepsTheProgramAndYesEndsIt) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+// A box the worker thread shows is recorded and answered like one of the
+// main thread, scripted or not, and the worker goes on with the answer.
+TEST(Demo, ABoxOfTheWorkerThreadIsRecordedAndAnswered) {
+  RunDemo([](Session& s) {
+    s.AnswerNextBox(MBID_NO);
+    s.Require(s.Command(IDM_ASK));
+    s.Require(s.WaitForTitle("Worker asked: " + std::to_string(MBID_NO)));
+    s.Require(s.WaitForStatus("Answer " + std::to_string(MBID_NO)));
+    s.Require(s.Command(IDM_ASK));  // nobody answers this one
+    s.Require(s.WaitForTitle("Worker asked: " + std::to_string(MBID_YES)));
+    auto boxes = s.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& box : boxes) {
+      EXPECT_EQ(box.text, "Go on with the work?");
+      EXPECT_EQ(box.caption, "Worker");
+      EXPECT_EQ(box.owner, s.MainClient());
+      EXPECT_EQ(box.style, ULONG(MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE));
+    }
+    EXPECT_TRUE(boxes[0].answered);
+    EXPECT_EQ(boxes[0].answer, ULONG(MBID_NO));
+    EXPECT_FALSE(boxes[1].answered) << "the harness answered it, not the script";
+    EXPECT_EQ(boxes[1].answer, ULONG(MBID_YES));
+  });
+}
+
 TEST(Demo, HelpPanelShownByNumberInAHelpWindow) {
   RunDemo([](Session& s) {
     s.Require(s.Key("F1"));

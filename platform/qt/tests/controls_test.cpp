@@ -384,6 +384,37 @@ TEST(ListBox, EnterAndDoubleClickNotifyTheOwnerWithLnEnter) {
   for (auto& m : Rec().Of(WM_CONTROL)) EXPECT_EQ(HWNDFROMMP(m.mp2), lb.list);
 }
 
+// Before any item is current the cursor is on the first one: the first End
+// reaches the last item, the first Down the second.
+TEST(ListBox, TheFirstKeyMovesOnFromTheFirstItem) {
+  struct Case {
+    ULONG style;
+    Qt::Key key;
+    LONG selected;  // after the key (and Space, in a multiple-selection list)
+  } cases[] = {
+      {0, Qt::Key_End, 3},
+      {0, Qt::Key_Down, 1},
+      {LS_MULTIPLESEL, Qt::Key_End, 3},
+      {LS_MULTIPLESEL, Qt::Key_Down, 1},
+  };
+  for (const Case& c : cases) {
+    ListBox lb(c.style);
+    // The focus comes first, as when a program fills a list it showed empty.
+    WinSetFocus(HWND_DESKTOP, lb.list);
+    Pump();
+    for (const char* t : {"a", "b", "c", "d"}) lb.Add(t);
+    Pump();
+    QTest::keyClick(lb.view, c.key);
+    if (c.style & LS_MULTIPLESEL) {
+      EXPECT_EQ(lb.Selection(LIT_FIRST), LIT_NONE) << "moving the cursor selects nothing here";
+      QTest::keyClick(lb.view, Qt::Key_Space);
+    }
+    EXPECT_EQ(lb.Selection(LIT_FIRST), c.selected) << "style " << c.style << " key " << c.key;
+    EXPECT_EQ(lb.Selection(c.selected), LIT_NONE);
+    EXPECT_EQ(lb.view->currentIndex().row(), c.selected);
+  }
+}
+
 TEST(ListBox, ASubclassSeesTheMouseFirstAndTheListReactsOnlyWhenPassedOn) {
   ListBox lb;
   lb.Add("one");
@@ -692,6 +723,41 @@ TEST(MessageBoxes, ABoxOfAWorkerLeavesTheMainLoopRunningAndEscAnswersCancel) {
   EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
   worker.join();
   EXPECT_EQ(answer.load(), ULONG(MBID_CANCEL));
+}
+
+MRESULT EXPENTRY PlainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The program leaves its loop while a worker's box is up: nobody can answer
+// it any more, so the worker gets the box's first button instead of waiting.
+TEST(MessageBoxes, AWorkersBoxIsAnsweredWhenTheMainQueueEnds) {
+  WinRegisterClass(Hab(), "PlainObject", PlainProc, 0, 0);
+  HWND probe = WinCreateWindow(HWND_OBJECT, "PlainObject", "", 0, 0, 0, 0, 0, HWND_OBJECT, HWND_BOTTOM, 0,
+                               nullptr, nullptr);
+  HMQ gui = HMQ(WinQueryWindowULong(probe, QWL_HMQ));
+  ASSERT_NE(gui, 0u);
+  WinDestroyWindow(probe);
+  std::atomic<ULONG> answer{0};
+  std::thread worker([&] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Disk full.", "Error", 0, MB_RETRYCANCEL | MB_ERROR);
+    WinDestroyMsgQueue(hmq);
+  });
+  ASSERT_TRUE(PumpUntil([] { return BoxButton(MBID_RETRY) != nullptr; }));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(WinDestroyMsgQueue(gui));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (answer.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer.load(), ULONG(MBID_RETRY));
+  EXPECT_NE(err.find("Disk full."), std::string::npos) << "said where it can be read";
+  if (answer.load()) worker.join(); else worker.detach();
+  ASSERT_NE(WinCreateMsgQueue(Hab(), 0), 0u);
+  // The box left on screen goes when it is answered after all.
+  if (QPushButton* retry = BoxButton(MBID_RETRY)) retry->click();
+  EXPECT_TRUE(PumpUntil([] { return BoxButton(MBID_RETRY) == nullptr; }));
 }
 
 }  // namespace
