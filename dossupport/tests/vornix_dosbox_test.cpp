@@ -140,6 +140,9 @@ class VornixDosChecks : public VornixDos {
         "SET COMSPEC=",
         "P:\\VORNIX.EXE ARCBAT a b C:\\OUT\\CAP10.TXT >C:\\OUT\\ECHO10.TXT",
         "ECHO after >C:\\OUT\\AFTER10.TXT",
+        // an .EXE along PATH: the launcher itself, which gets too few words
+        "SET PATH=C:\\TOOLS;P:\\",
+        "P:\\VORNIX.EXE vornix a b C:\\OUT\\CAP11.TXT >C:\\OUT\\ECHO11.TXT",
     });
   }
 };
@@ -208,6 +211,13 @@ TEST_F(VornixDosChecks, ABatchArchiverWithoutComspecRunsNothingAndTheLauncherEnd
                                       "Capture = C:\\OUT\\CAP10.TXT"}));
   EXPECT_EQ(Read(Out("CAP10.TXT")).find("BATCH"), std::string::npos);
   EXPECT_TRUE(stdfs::exists(Out("AFTER10.TXT"))) << "the session went on after the launcher";
+}
+
+TEST_F(VornixDosChecks, ABareNameIsFoundAsAnExeAlongPath) {
+  EXPECT_EQ(Lines(Read(Out("ECHO11.TXT")))[0], "PgmName = vornix");
+  EXPECT_EQ(Lines(Read(Out("CAP11.TXT"))),
+            (std::vector<std::string>{"VORNIX Cratewise DOS support program", "Usage:",
+                                      "VORNIX <archiver> [options] file [files] <capture_file>"}));
 }
 
 // The launcher keeps its image, its data and an 8 KiB stack; everything
