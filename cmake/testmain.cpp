@@ -28,6 +28,8 @@ static void SetTestEnvironment() {
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A DOS session in a test ends well before ctest would kill the test.
+  setenv("OS2_DOS_TIMELIMIT", "60", 0);
   // Extra "NAME=value" entries of the test, separated by ';'.
   std::string extra = OS2_TEST_ENVIRONMENT;
   size_t start = 0;
