@@ -195,4 +195,17 @@ TEST_F(Statusbar, Button2GoesToTheParentUnchanged) {
   EXPECT_EQ(Seen()[0].mp2, mp2);
 }
 
+TEST_F(Statusbar, FocusMessageNamingItselfHandsTheFocusToTheParent) {
+  Make(640, 25);
+  HWND hwndOther = CreateParent(100, 100);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, hwndOther));
+  // Naming another window, or losing the focus: the focus stays.
+  WinSendMsg(bar_, WM_SETFOCUS, MPFROMHWND(hwndOther), MPFROMSHORT(TRUE));
+  WinSendMsg(bar_, WM_SETFOCUS, MPFROMHWND(bar_), MPFROMSHORT(FALSE));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndOther);
+  WinSendMsg(bar_, WM_SETFOCUS, MPFROMHWND(bar_), MPFROMSHORT(TRUE));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), parent_);
+  WinDestroyWindow(hwndOther);
+}
+
 }  // namespace

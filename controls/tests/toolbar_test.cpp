@@ -246,4 +246,16 @@ TEST_F(Toolbar, Button2GoesToTheParentUnchanged) {
   EXPECT_FALSE(Record()->aItems[0].fDown);
 }
 
+TEST_F(Toolbar, FocusMessageNamingItselfHandsTheFocusToTheParent) {
+  HWND hwndOther = CreateParent(100, 100);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, hwndOther));
+  // Naming another window, or losing the focus: the focus stays.
+  WinSendMsg(toolbar_, WM_SETFOCUS, MPFROMHWND(hwndOther), MPFROMSHORT(TRUE));
+  WinSendMsg(toolbar_, WM_SETFOCUS, MPFROMHWND(toolbar_), MPFROMSHORT(FALSE));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndOther);
+  WinSendMsg(toolbar_, WM_SETFOCUS, MPFROMHWND(toolbar_), MPFROMSHORT(TRUE));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), parent_);
+  WinDestroyWindow(hwndOther);
+}
+
 }  // namespace

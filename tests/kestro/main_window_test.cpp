@@ -55,6 +55,39 @@ TEST(MainWindow, StartsWithNoArchive) {
   ExpectRan(r);
 }
 
+// The bars come with the first WM_SHOW only: a window shown again keeps
+// its toolbar, status bar and status pane.
+TEST(MainWindow, ShowingAgainCreatesNoSecondBars) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    HWND client = s.MainClient();
+    auto count = [&](const std::string& className) {
+      int n = 0;
+      for (const WindowInfo& w : s.Windows(true)) n += w.className == className;
+      return n;
+    };
+    PMAININFO pInfo = nullptr;
+    HWND toolbar = 0, pane = 0;
+    OnProgramThread(s, [&] {
+      pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+      toolbar = pInfo->hWndToolbar;
+      pane = pInfo->hWndStatusText;
+      WinShowWindow(s.MainFrame(), FALSE);
+      WinShowWindow(s.MainFrame(), TRUE);
+      WinSendMsg(client, WM_SHOW, MPFROMSHORT(TRUE), 0);
+    });
+    EXPECT_EQ(count("ToolbarClass"), 1);
+    EXPECT_EQ(count("StatusbarClass"), 1);
+    OnProgramThread(s, [&] {
+      EXPECT_EQ(pInfo->hWndToolbar, toolbar);
+      EXPECT_EQ(pInfo->hWndStatusText, pane);
+    });
+    EXPECT_EQ(s.StatusText(), "Ready");
+  });
+  ExpectRan(r);
+}
+
 struct FamilyCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> profile;
@@ -82,6 +115,24 @@ INSTANTIATE_TEST_SUITE_P(Families, ListsCommandLineArchive,
                          ::testing::Values(FamilyCase{"PkzipStandIn", {}},
                                            FamilyCase{"InfoZip", {{"InfoZIP", "1"}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Names the list file cannot mistake: one far longer than a line buffer of
+// 254, one with a "*" of its own (the list file ends each name with one).
+TEST_P(ListsCommandLineArchive, LongNamesAndStarsWhole) {
+  const std::string longName = std::string(120, 'D') + "/" + std::string(120, 'e') + "/" +
+                               std::string(60, 'F') + ".Txt";
+  StartOptions start;
+  start.args = {"C:\\ARC\\NAMES.ZIP"};
+  start.files["C:\\ARC\\NAMES.ZIP"] =
+      MakeZip({{"first.txt", "1\n"}, {longName, "long\n"}, {"a*B.txt", "star\n"}});
+  if (!GetParam().profile.empty()) start.files["P:\\Kestro.ini"] = ProfileText(GetParam().profile);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    Check listed = s.WaitForList({"first.txt", longName, "a*B.txt"});
+    if (!listed) listed.what += "\n" + s.Dump();
+    s.Require(listed);
+  });
+  ExpectRan(r);
+}
 
 TEST(MainWindow, UnknownArchiveTypeLeavesTheListAlone) {
   StartOptions start;
