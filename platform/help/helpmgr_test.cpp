@@ -28,7 +28,7 @@ class HelpManager : public ::testing::Test {
     std::memset(&init, 0, sizeof init);
     init.cb = sizeof init;
     init.phtHelpTable = reinterpret_cast<PHELPTABLE>(static_cast<uintptr_t>(0xFFFF0001u));
-    init.pszHelpWindowTitle = const_cast<PSZ>("Cratewise");
+    init.pszHelpWindowTitle = const_cast<PSZ>("Demo");
     init.pszHelpLibraryName = const_cast<PSZ>(library);
     return init;
   }
@@ -52,7 +52,7 @@ TEST_F(HelpManager, PanelsShowByNumberAndMissingOnesAreRefused) {
   auto shown = os2p::help::ShownPanels();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].panel, 1150);
-  EXPECT_EQ(shown[0].windowTitle, "Cratewise - Search");
+  EXPECT_EQ(shown[0].windowTitle, "Demo - Search");
   EXPECT_EQ(shown[1].text, "Hello.");
   EXPECT_EQ(os2p::help::OpenHelpWindows(), 1);  // one window per instance, reused
   EXPECT_TRUE(WinDestroyHelpInstance(help));

@@ -480,8 +480,13 @@ class HarnessSession : public Session {
       auto holds = OnGui<bool>(condition);
       deadline_ = saved;
       if (holds && *holds) return {true, what};
-      // An ended program changes no more.
-      if (Ended()) return {false, what + ": not seen before the program ended"};
+      // An ended program changes no more; it may have ended just after the
+      // check above, so what it left is checked once more.
+      if (Ended()) {
+        auto last = OnGui<bool>(condition);
+        if (last && *last) return {true, what};
+        return {false, what + ": not seen before the program ended"};
+      }
       // Checking again soon: the condition is re-evaluated, never assumed.
       std::unique_lock<std::mutex> lock(waitLock_);
       waitWake_.wait_for(lock, 5ms);

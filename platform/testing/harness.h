@@ -8,7 +8,7 @@
 //   int rc = os2p::testing::RunProgram(start, [](os2p::testing::Session& s) {
 //     s.AnswerNextBox(MBID_YES);
 //     s.Command(202);
-//     s.Require(s.WaitForTitle("Cratewise [c:\\arc\\test.zip]"));
+//     s.Require(s.WaitForTitle("Demo [c:\\arc\\test.zip]"));
 //   });
 //
 // Threads. RunProgram must be called on the main thread: the program's

@@ -17,7 +17,7 @@ using ProgramEntry = int (*)(int argc, char** argv);
 
 struct RegisteredProgram {
   std::string name;
-  std::string exeName;  // the program file name argv[0] ends in, "KESTRO.EXE"
+  std::string exeName;  // the program file name argv[0] ends in, "DEMO.EXE"
   ProgramEntry entry = nullptr;
 };
 

@@ -12,7 +12,7 @@ TEST(ScenarioParse, QuotesKeepBlanksAndDosPathsNeedNoDoubling) {
   };
   const Case cases[] = {
       {"start C:\\ARC\\TEST.ZIP", {"start", "C:\\ARC\\TEST.ZIP"}},
-      {"wait title \"Cratewise [c:\\arc\\my file.zip]\"", {"wait", "title", "Cratewise [c:\\arc\\my file.zip]"}},
+      {"wait title \"Demo [c:\\arc\\my file.zip]\"", {"wait", "title", "Demo [c:\\arc\\my file.zip]"}},
       {"wait box \"Drops of more than 100 files are not allowed;\\nIgnoring\"",
        {"wait", "box", "Drops of more than 100 files are not allowed;\nIgnoring"}},
       {"field 3 \"say \\\"hi\\\"\"", {"field", "3", "say \"hi\""}},

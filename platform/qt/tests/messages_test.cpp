@@ -269,7 +269,7 @@ TEST(Queues, AMessageBoxAfterTheQueueIsGoneIsAnsweredNotWaitedFor) {
   HMQ hmq = HMQ(WinQueryWindowULong(MainObjectWindow(), QWL_HMQ));
   ASSERT_TRUE(WinDestroyMsgQueue(hmq));
   testing::internal::CaptureStderr();
-  ULONG answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Line:1\nFile:kestro\nExpression:rc == 0",
+  ULONG answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Line:1\nFile:demo\nExpression:rc == 0",
                                "Assertion failed. Continue?", 0, MB_YESNO);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(answer, ULONG(MBID_YES));
