@@ -1,11 +1,13 @@
 #include "infozip.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "listing.h"
 #include "literal.h"
+#include "filespec.h"
 #include "rootnames.h"
 
 namespace {
@@ -139,15 +141,18 @@ ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCo
   // Stored paths must not begin with the host's directories (a DOS ZIP
   // drops the drive itself). Only a list of full names, and a full archive
   // path, are independent of the current directory.
+  // ZIP here leaves wildcards to a shell, which the command processor is not.
+  std::string strFiles = zipper.form == FORM_CMD ? ExpandFileSpecs(pszFiles, fCollect) : pszFiles;
   BOOL fMayUseRoot = fStorePaths && zipper.form == FORM_CMD && IsFullDosName(pszArchive);
-  DriveRootNames rootNames(fMayUseRoot ? pszFiles : "");
+  DriveRootNames rootNames(fMayUseRoot ? strFiles.c_str() : "");
   BOOL fFromRoot = rootNames.Enter();
   ParmString& parms = ScratchParms();
   InfoZip_AddParms(parms, zipper.form, zipper.szName, pszArchive,
-                   fFromRoot ? rootNames.Files() : pszFiles, ulAddMode, ulCompression, fCollect,
-                   fStorePaths, fMoveFiles);
+                   fFromRoot ? rootNames.Files() : strFiles.c_str(), ulAddMode, ulCompression,
+                   fCollect, fStorePaths, fMoveFiles);
   ULONG rc = StartArchiver(zipper.form, parms);
   if (fFromRoot) rootNames.Leave();
+  std::fill(strFiles.begin(), strFiles.end(), '\0');
   ReleaseFileList(pszFiles);
   return rc;
 }

@@ -4,32 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "filespec.h"
+
 namespace {
-
-BOOL IsBlank(CHAR ch) { return ch == ' ' || ch == '\t'; }
-
-// The words of a file list, as the command processor splits them: blanks
-// separate, double quotes group and are dropped.
-std::vector<std::string> SplitList(PCSZ pszFiles) {
-  std::vector<std::string> words;
-  std::string word;
-  BOOL fInWord = FALSE, fQuoted = FALSE;
-  for (PCSZ p = pszFiles; *p; ++p) {
-    if (!fQuoted && IsBlank(*p)) {
-      if (fInWord) words.push_back(word);
-      word.clear();
-      fInWord = FALSE;
-      continue;
-    }
-    fInWord = TRUE;
-    if (*p == '"')
-      fQuoted = !fQuoted;
-    else
-      word += *p;
-  }
-  if (fInWord) words.push_back(word);
-  return words;
-}
 
 // One part of a name as the disk spells it; as given when it holds a
 // wildcard or is not found (ZIP then reports it).
@@ -73,7 +50,7 @@ BOOL IsFullDosName(PCSZ pszName) {
 }
 
 DriveRootNames::DriveRootNames(PCSZ pszFiles) {
-  std::vector<std::string> words = SplitList(pszFiles);
+  std::vector<std::string> words = SplitFileList(pszFiles);
   if (words.empty()) return;
   for (const std::string& word : words) {
     CHAR chThis = 0;
@@ -90,10 +67,8 @@ DriveRootNames::DriveRootNames(PCSZ pszFiles) {
       strParent += "\\" + strSpelled;
       strRelative += (strRelative.empty() ? "" : "/") + strSpelled;
     }
-    if (strRelative[0] == '-') strRelative = "./" + strRelative;
-    BOOL fQuote = strRelative.find_first_of(" \t>") != std::string::npos;
     if (!strFiles.empty()) strFiles += ' ';
-    strFiles += fQuote ? "\"" + strRelative + "\"" : strRelative;
+    strFiles += FileListWord(strRelative);
   }
   fUsable = TRUE;
 }

@@ -253,6 +253,40 @@ TEST_F(ArchiverSession, InfoZipStoresFullNamesBelowTheirDrive) {
   EXPECT_EQ(Members("OUT/FLAT.zip"), (std::vector<std::string>{"A.TXT"}));
 }
 
+// A typed file specification picks its files as it would under OS/2, where
+// ZIP reads the wildcards itself: letters in either case, no hidden files.
+TEST_F(ArchiverSession, InfoZipAddsWhatATypedSpecificationMatches) {
+  UseInfoZip();
+  for (const char* name : {"a.txt", "b.TXT", "-c.txt", "d e.txt", "skip.dat", "sub/f.txt"})
+    Write(std::string("IN/") + name, name);
+  fs::create_directories(C("OUT"));
+  CHAR szArchive[CCHMAXPATH] = "C:\\OUT\\SPEC.ZIP";
+  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\*.txt"), 0, 1, FALSE, FALSE, FALSE), 0u);
+  EXPECT_EQ(Sorted(Members("OUT/SPEC.zip")),
+            (std::vector<std::string>{"-c.txt", "a.txt", "b.TXT", "d e.txt"}))
+      << ReadAll(C("fv.cap"));
+  EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/SPEC.zip")) + " 'd e.txt'"), "d e.txt");
+
+  // From the current directory, beside a name without wildcards, paths kept.
+  ASSERT_EQ(DosSetCurrentDir("C:\\IN"), 0u);
+  CHAR szHere[CCHMAXPATH] = "C:\\OUT\\HERE.ZIP";
+  ASSERT_EQ(AddFiles(szHere, HeapList("?.TXT skip.dat"), 0, 1, FALSE, TRUE, FALSE), 0u);
+  EXPECT_EQ(Sorted(Members("OUT/HERE.zip")),
+            (std::vector<std::string>{"a.txt", "b.TXT", "skip.dat"}));
+
+  // Collected: directories that match are taken with everything below them.
+  CHAR szAll[CCHMAXPATH] = "C:\\OUT\\ALL.ZIP";
+  ASSERT_EQ(AddFiles(szAll, HeapList("C:\\IN\\*"), 0, 1, TRUE, TRUE, FALSE), 0u);
+  EXPECT_EQ(Sorted(Members("OUT/ALL.zip")),
+            (std::vector<std::string>{"IN/-c.txt", "IN/a.txt", "IN/b.TXT", "IN/d e.txt",
+                                      "IN/skip.dat", "IN/sub/", "IN/sub/f.txt"}));
+
+  // Matching nothing: ZIP says so, and the archive is as it was.
+  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\*.zz"), 0, 1, FALSE, FALSE, FALSE), 0u);
+  EXPECT_NE(ReadAll(C("fv.cap")).find("*.zz"), std::string::npos) << ReadAll(C("fv.cap"));
+  EXPECT_EQ(Members("OUT/SPEC.zip").size(), 4u);
+}
+
 TEST_F(ArchiverSession, InfoZipDeletesLiteralNamesOnly) {
   UseInfoZip();
   CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/zip64a.zip", "ARC/dash.zip");

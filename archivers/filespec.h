@@ -1,0 +1,24 @@
+// File lists as the command processor reads them, and the wildcards in
+// them that ZIP on this system leaves to a shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "os2.h"
+
+// The words of a file list: blanks separate, double quotes group and are
+// dropped.
+std::vector<std::string> SplitFileList(PCSZ pszFiles);
+
+// A word of a file list as the command processor must see it: in double
+// quotes when it holds a blank or a ">", after "./" when it begins with "-".
+std::string FileListWord(const std::string& strName);
+
+// The list with every word that holds "*" or "?" replaced by the names it
+// matches, found the way this system matches names (letters in either
+// case), directories too when fWithDirectories: what ZIP does with a file
+// specification under OS/2. The other words, and one that matches nothing
+// (so ZIP reports it), stay as typed. A list without wildcards comes back
+// as it is.
+std::string ExpandFileSpecs(PCSZ pszFiles, BOOL fWithDirectories);
