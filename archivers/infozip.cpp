@@ -138,11 +138,11 @@ ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCo
                        BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
   Archiver zipper;
   QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
+  // ZIP here leaves wildcards to a shell, which the command processor is not.
+  std::string strFiles = zipper.form == FORM_CMD ? ExpandFileSpecs(pszFiles, fCollect) : pszFiles;
   // Stored paths must not begin with the host's directories (a DOS ZIP
   // drops the drive itself). Only a list of full names, and a full archive
   // path, are independent of the current directory.
-  // ZIP here leaves wildcards to a shell, which the command processor is not.
-  std::string strFiles = zipper.form == FORM_CMD ? ExpandFileSpecs(pszFiles, fCollect) : pszFiles;
   BOOL fMayUseRoot = fStorePaths && zipper.form == FORM_CMD && IsFullDosName(pszArchive);
   DriveRootNames rootNames(fMayUseRoot ? strFiles.c_str() : "");
   BOOL fFromRoot = rootNames.Enter();
