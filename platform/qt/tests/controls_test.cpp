@@ -676,6 +676,38 @@ TEST(Dialogs, EscCancelsArrowsMoveInsideAGroupAndAMissingTemplateIsAnError) {
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, TestDlgProc, 0, 4711, nullptr), ULONG(DID_ERROR));
 }
 
+// A dialog reads a field into a fixed buffer: the text is cut to fit with
+// its NUL inside the buffer, and the length query tells the whole length.
+TEST(Dialogs, ItemTextIsCutToTheBufferAndItsLengthIsTheWholeText) {
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, TestDlgProc, 0, 200, nullptr);
+  ASSERT_NE(dlg, 0u);
+  std::string path = "C:\\" + std::string(150, 'p') + "\\FILE.TXT";
+  ASSERT_TRUE(WinSetDlgItemText(dlg, 10, path.c_str()));
+  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, 10), LONG(path.size()));
+  char buf[112];
+  std::memset(buf, '#', sizeof buf);
+  EXPECT_EQ(WinQueryDlgItemText(dlg, 10, 100, buf), 99u);
+  EXPECT_EQ(std::string(buf), path.substr(0, 99));
+  EXPECT_EQ(buf[100], '#') << "nothing written past the maximum given";
+  std::vector<char> whole(size_t(WinQueryDlgItemTextLength(dlg, 10)) + 1);
+  EXPECT_EQ(WinQueryDlgItemText(dlg, 10, LONG(whole.size()), whole.data()), path.size());
+  EXPECT_EQ(std::string(whole.data()), path);
+
+  ASSERT_TRUE(WinSetDlgItemText(dlg, 10, ""));
+  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, 10), 0);
+  std::memset(buf, '#', sizeof buf);
+  EXPECT_EQ(WinQueryDlgItemText(dlg, 4711, sizeof buf, buf), 0u) << "no such item";
+  EXPECT_EQ(buf[0], '\0');
+  EXPECT_EQ(WinQueryDlgItemTextLength(dlg, 4711), 0);
+
+  // A check box answers what was set last, a radio button of a group too.
+  WinSendDlgItemMsg(dlg, 16, BM_SETCHECK, MPFROMSHORT(1), 0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(dlg, 16, BM_QUERYCHECK, 0, 0)), 1);
+  WinSendDlgItemMsg(dlg, 16, BM_SETCHECK, MPFROMSHORT(0), 0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(dlg, 16, BM_QUERYCHECK, 0, 0)), 0);
+  WinDestroyWindow(dlg);
+}
+
 // --- message boxes ---------------------------------------------------------------------------
 QPushButton* BoxButton(ULONG mbid) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
