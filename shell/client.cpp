@@ -166,10 +166,11 @@ static MRESULT ClientShow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return 0;
 }
 
+// The profile stays open until the worker has ended (see main): requests
+// queued before this one still read the archivers the settings name.
 static MRESULT ClientClose(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PMAININFO pInfo = ClientInfo(hwnd);
   if (pInfo) WinPostMsg(pInfo->hWndObject, WM_QUIT, 0, 0);
-  PrfCloseProfile(hIni);
   return 0;
 }
 

@@ -152,5 +152,7 @@ int main(int argc, char* argv[]) {
     APIRET rc = DosWaitThread(&tid, DCWW_WAIT);
     CHECK(rc == 0);
   }
+  if (hIni) PrfCloseProfile(hIni);
+  hIni = NULLHANDLE;
   return 0;
 }

@@ -9,13 +9,13 @@ static void ReleaseFiles(PSZ pszFiles) {
   free(pszFiles);
 }
 
-BOOL PostOperation(PMAININFO pInfo, USHORT usCode) {
+POPREQUEST MakeRequest(PMAININFO pInfo, USHORT usCode) {
   POPREQUEST pRequest = (POPREQUEST)calloc(1, sizeof(OPREQUEST));
   PSZ pszFiles = pInfo->Files;
   pInfo->Files = NULL;
   if (!pRequest) {
     ReleaseFiles(pszFiles);
-    return FALSE;
+    return NULL;
   }
   pRequest->usCode = usCode;
   memcpy(pRequest->szArchive, pInfo->szArchive, sizeof(pRequest->szArchive));
@@ -30,7 +30,12 @@ BOOL PostOperation(PMAININFO pInfo, USHORT usCode) {
   pRequest->fNewerOnly = pInfo->fNewerOnly;
   memcpy(pRequest->szExtractDir, pInfo->szExtractDir, sizeof(pRequest->szExtractDir));
   pRequest->szExtractDir[ARCHIVE_PATH_SIZE - 1] = '\0';
+  return pRequest;
+}
 
+BOOL PostOperation(PMAININFO pInfo, USHORT usCode) {
+  POPREQUEST pRequest = MakeRequest(pInfo, usCode);
+  if (!pRequest) return FALSE;
   if (!WinPostMsg(pInfo->hWndObject, UM_DOOPERATION, MPFROMSHORT(usCode), MPFROMP(pRequest))) {
     DiscardRequest(pRequest);
     return FALSE;

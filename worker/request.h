@@ -19,6 +19,11 @@ typedef struct _OPREQUEST {
   CHAR szExtractDir[ARCHIVE_PATH_SIZE];
 } OPREQUEST, *POPREQUEST;
 
+// A request made from what pInfo holds now; it takes pInfo->Files over
+// (pInfo->Files becomes 0). NULL when there is no memory for it; the file
+// list has then been released.
+POPREQUEST MakeRequest(PMAININFO pInfo, USHORT usCode);
+
 // Posts UM_DOOPERATION with usCode to the worker, with a request made from
 // what pInfo holds now. The request takes pInfo->Files over (pInfo->Files
 // becomes 0), so every file list is released exactly once. FALSE when the

@@ -104,11 +104,10 @@ static MRESULT ObjDoOperation(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(hwnd, QWL_USER);
   USHORT usCode = SHORT1FROMMP(mp1);
   POPREQUEST pRequest = (POPREQUEST)PVOIDFROMMP(mp2);
-  if (!pRequest) {
-    // Posted without a request of its own: it works on what pInfo holds now.
-    PostOperation(pInfo, usCode);
-    return 0;
-  }
+  // Posted without a request of its own: it works on what pInfo holds now,
+  // in its turn (posting it again would queue it behind later requests).
+  if (!pRequest) pRequest = MakeRequest(pInfo, usCode);
+  if (!pRequest) return 0;
   pRequest->usCode = usCode;
   BOOL fDone = RunRequest(pInfo, pRequest);
   DiscardRequest(pRequest);

@@ -368,6 +368,60 @@ TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
   ExpectRan(r);
 }
 
+// Like the holder above, and it notes each run in a log beside the archive.
+const char kLoggingHolder[] =
+    "#!/bin/sh\n"
+    "for archive; do :; done\n"
+    "echo run >> \"$archive.log\"\n"
+    ": > \"$archive.running\"\n"
+    "while [ ! -e \"$archive.release\" ]; do sleep 0.02; done\n"
+    "echo released\n";
+
+// Requests queued before an Exit still run, with the archiver the settings
+// name: the settings stay readable until the worker has finished. Queued by
+// the client (an Add's re-listing) or posted bare, as the protocol allows.
+class QueuedBeforeExit : public ::testing::TestWithParam<bool> {};
+
+TEST_P(QueuedBeforeExit, RunsWithTheSettings) {
+  const bool fBare = GetParam();
+  ProgramDir dir({}, {{"holder", kLoggingHolder}});
+  StartOptions start;
+  start.installDir = dir.Path();
+  start.files["P:\\Kestro.ini"] = ProfileText({{"Zipper", "P:\\holder"}});
+  start.files["C:\\ARC\\SLOW.ZIP"] = MakeZip(kMembers);
+  start.args = {"C:\\ARC\\SLOW.ZIP"};
+  RunResult r = RunProgram(start, [&](Session& s) {
+    std::string archive = s.HostPath("C:\\ARC\\SLOW.ZIP");
+    s.Require(s.WaitUntil([&] { return std::ifstream(archive + ".running").good(); },
+                          "the archiver running"));
+    HWND client = s.MainClient();
+    OnProgramThread(s, [&] {
+      PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+      if (fBare) {
+        WinPostMsg(pInfo->hWndObject, UM_DOOPERATION, MPFROMSHORT(IDM_OPEN), 0);
+      } else {
+        WinSendMsg(client, UM_OPERATIONDONE, MPFROMSHORT(IDM_ADD), 0);
+      }
+    });
+    s.Require(s.Command(IDM_EXIT));
+    s.Require(s.WaitForStatus("Closing"));
+    std::ofstream(archive + ".release") << "go\n";
+    s.Require(s.WaitUntil(
+        [&] {
+          std::ifstream log(archive + ".log");
+          std::string line;
+          int runs = 0;
+          while (std::getline(log, line)) runs += line == "run";
+          return runs == 2;
+        },
+        "both listings run by the configured archiver"));
+  });
+  ExpectRan(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shutdown, QueuedBeforeExit, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Bare" : "ByTheClient"; });
+
 // The worker's "extracted" result, as an extraction into dir would send it.
 void ReportExtraction(Session& s, const std::string& dir) {
   HWND client = s.MainClient();
