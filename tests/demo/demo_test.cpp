@@ -183,13 +183,23 @@ TEST(Demo, DroppedFilesArriveAsDosPaths) {
   });
 }
 
+// Sends a command and returns once the program has handled it: a posted
+// command could still be queued when the drop arrives.
+void CommandHandled(Session& s, USHORT id) {
+  HWND client = s.MainClient();
+  s.Require(s.WaitUntil([&] {
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(id), 0);
+    return true;
+  }, "the command handled"));
+}
+
 TEST(Demo, ARefusedDropNeverArrives) {
   RunDemo([](Session& s) {
-    s.Require(s.Command(IDM_REFUSEDROPS));
+    CommandHandled(s, IDM_REFUSEDROPS);
     Check refused = s.DropFiles({"C:\\DOCS\\A.TXT"});
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.what, "drop refused by the target");
-    s.Require(s.Command(IDM_REFUSEDROPS));
+    CommandHandled(s, IDM_REFUSEDROPS);
     s.Require(s.DropFiles({"C:\\DOCS\\B.TXT"}));
     s.Require(s.WaitForList({"C:\\DOCS\\B.TXT"}));  // and not A.TXT before it
   });
