@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client.h"
 #include "fixtures.h"
 #include "harness.h"
 #include "os2.h"
@@ -332,6 +333,59 @@ TEST(Help, MissingDosSupportProgramIsReportedOnce) {
   });
   ExpectRan(r);
 }
+
+// A box shown at start-up runs its own loop, where the worker's ready
+// message may arrive before the command-line archive is stored: the archive
+// is listed all the same.
+struct StartBoxCase {
+  const char* name;
+  const char* missing;
+  const char* box;
+};
+
+class StartUpBox : public ::testing::TestWithParam<StartBoxCase> {};
+
+TEST_P(StartUpBox, StillListsTheCommandLineArchive) {
+  ProgramDir dir({GetParam().missing}, {});
+  StartOptions start;
+  start.installDir = dir.Path();
+  start.args = {"C:\\ARC\\BACKUP.ZIP"};
+  start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForBox(GetParam().box));
+    s.Require(s.WaitForList({"ReadMe.TXT", "src/Main.c", "docs/a b.txt"}));
+    s.Require(s.WaitForStatus("Ready"));
+    EXPECT_EQ(s.Title(), "Cratewise [c:\\arc\\backup.zip]");
+  });
+  ExpectRan(r);
+}
+
+// The harness answers a box without running its loop, so the order a real
+// box can bring about is made here: the worker is ready before start-up has
+// stored the archive. Storing it then still opens it.
+TEST(MainWindow, ArchiveStoredAfterTheWorkerWasReadyIsOpened) {
+  StartOptions start;
+  start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    HWND client = s.MainClient();
+    OnProgramThread(s, [&] {
+      PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+      snprintf(pInfo->szArchive, sizeof(pInfo->szArchive), "%s", "C:\\ARC\\BACKUP.ZIP");
+      ShellReady(pInfo);
+    });
+    s.Require(s.WaitForList({"ReadMe.TXT", "src/Main.c", "docs/a b.txt"}));
+    s.Require(s.WaitForTitle("Cratewise [c:\\arc\\backup.zip]"));
+  });
+  ExpectRan(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, StartUpBox,
+    ::testing::Values(StartBoxCase{"NoDosSupport", "Vornix.exe",
+                                   "The DOS support program could not be found."},
+                      StartBoxCase{"NoHelpLibrary", "Kestro.hlp", "Unable to initialize Help!"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An archiver that lists nothing and holds on until the test lets it go:
 // it marks itself running, then waits for a release file beside the archive.
