@@ -214,6 +214,10 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       return 0;
     case WM_CONTROLPOINTER:
       return mp2;
+    case WM_MENUSELECT:
+      // A window that does not look at menu selections lets the chosen item
+      // post its command.
+      return MRFROMLONG(TRUE);
     default:
       return 0;
   }

@@ -2,7 +2,10 @@
 // of the windowing layer once, through what a user does and sees.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <filesystem>
 
@@ -101,6 +104,35 @@ TEST(Demo, WorkerThreadPostsResultsAndSetsTheStatusText) {
     s.Require(s.WaitForList({"result 1", "result 2", "result 3", "result 4", "result 5"}));
     s.Require(s.WaitForTitle("Worker done: 0 mismatches"));
     EXPECT_EQ(s.StatusText(), "Counted 5");
+  });
+}
+
+// The item of the frame's menu bar that a user clicks for command id.
+QAction* MenuItem(Session& s, USHORT id) {
+  auto* bar = qobject_cast<QMenuBar*>(os2p::qt::WidgetOf(WinWindowFromID(s.MainFrame(), FID_MENU)));
+  if (!bar) return nullptr;
+  for (QAction* top : bar->actions())
+    if (QMenu* menu = top->menu())
+      for (QAction* item : menu->actions())
+        if (item->data().toUInt() == id) return item;
+  return nullptr;
+}
+
+// The program leaves the menu's selection messages to the window manager:
+// choosing the item still brings its command.
+TEST(Demo, ChoosingAMenuItemSendsItsCommand) {
+  RunDemo([](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    bool chosen = false;
+    s.Require(s.WaitUntil([&] {
+      QAction* count = MenuItem(s, IDM_COUNT);
+      if (count && !chosen) {
+        count->trigger();
+        chosen = true;
+      }
+      return chosen;
+    }, "the Count menu item"));
+    s.Require(s.WaitForList({"result 1", "result 2", "result 3", "result 4", "result 5"}));
   });
 }
 

@@ -242,6 +242,12 @@ TEST(Menus, MovingThroughAMenuSendsMenuSelectChoosingPostsTheCommand) {
     ASSERT_EQ(cmd.size(), clientSaysPost ? 1u : 0u);
     if (clientSaysPost) EXPECT_EQ(SHORT1FROMMP(cmd[0].mp2), CMDSRC_MENU);
   }
+  // A client that leaves the selection to WinDefWindowProc gets the command.
+  Rec().Clear();
+  open->trigger();
+  EXPECT_TRUE(PumpUntil([] { return !Rec().Of(WM_COMMAND).empty(); }, 2000));
+  ASSERT_EQ(Rec().Of(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(SHORT1FROMMP(Rec().Of(WM_COMMAND)[0].mp1), IDM_OPEN);
   bar->setActiveAction(nullptr);
   menu->hide();
 
