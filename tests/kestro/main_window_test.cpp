@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client.h"
+#include "controls.h"
 #include "fixtures.h"
 #include "harness.h"
 #include "os2.h"
@@ -52,6 +53,51 @@ TEST(MainWindow, StartsWithNoArchive) {
     s.Require(s.WaitForStatus("Ready"));
     s.Require(s.WaitForTitle("Cratewise"));
     EXPECT_TRUE(s.ListItems().empty());
+  });
+  ExpectRan(r);
+}
+
+// The toolbar's nine buttons in their order and places, each with its
+// picture loaded; the status bar's one pane in the small font.
+TEST(MainWindow, ToolbarButtonsAndStatusPaneAsBuilt) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    HWND client = s.MainClient();
+    struct {
+      ULONG ulCommand;
+      LONG x;
+    } buttons[] = {{IDM_HELPINTRO, 5}, {IDM_NEW, 39},    {IDM_OPEN, 63},
+                   {IDM_CLOSE, 87},    {IDM_ADD, 121},   {IDM_DELETE, 145},
+                   {IDM_VIEW, 169},    {IDM_EXTRACT, 193}, {IDM_EXIT, 227}};
+    OnProgramThread(s, [&] {
+      PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+      EXPECT_EQ(WinQueryWindowUShort(pInfo->hWndToolbar, QWS_ID), 1);
+      EXPECT_EQ(WinQueryWindowUShort(pInfo->hWndStatusbar, QWS_ID), 3);
+      PTOOLBAR pToolbar = (PTOOLBAR)WinQueryWindowPtr(pInfo->hWndToolbar, 0);
+      ASSERT_NE(pToolbar, nullptr);
+      ASSERT_EQ(pToolbar->cItems, 9);
+      for (int i = 0; i < 9; i++) {
+        const TBITEM& item = pToolbar->aItems[i];
+        EXPECT_EQ(item.ulCommand, buttons[i].ulCommand) << "button " << i;
+        EXPECT_EQ(item.usKind, TBK_BUTTON) << "button " << i;
+        EXPECT_EQ(item.rcl.xLeft, buttons[i].x) << "button " << i;
+        EXPECT_EQ(item.rcl.yBottom, 5) << "button " << i;
+        EXPECT_EQ(item.rcl.xRight - item.rcl.xLeft, 22) << "button " << i;
+        EXPECT_EQ(item.rcl.yTop - item.rcl.yBottom, 22) << "button " << i;
+        EXPECT_NE(item.hbmUp, NULLHANDLE) << "button " << i << " has no picture";
+        EXPECT_TRUE(item.f3D && item.fFrame) << "button " << i;
+      }
+      char szFont[32] = "";
+      ULONG ulFound = 0;
+      WinQueryPresParam(pInfo->hWndStatusText, PP_FONTNAMESIZE, 0, &ulFound, sizeof(szFont),
+                        szFont, QPF_NOINHERIT);
+      EXPECT_STREQ(szFont, "8.Helv");
+      SWP swp{};
+      WinQueryWindowPos(pInfo->hWndStatusbar, &swp);
+      EXPECT_EQ(swp.y, 0);
+      EXPECT_EQ(swp.cy, 25);
+    });
   });
   ExpectRan(r);
 }
