@@ -234,6 +234,29 @@ TEST(MainWindow, UnknownArchiveTypeKeepsTheListedArchive) {
   ExpectRan(r);
 }
 
+// A listing result without a list file: the assertion box names the check,
+// and going on leaves the list as it was.
+TEST(MainWindow, MissingListFileIsAnAssertionAndKeepsTheList) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\BACKUP.ZIP"};
+  start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
+  RunResult r = RunProgram(start, [](Session& s) {
+    const std::vector<std::string> listed = {"ReadMe.TXT", "src/Main.c", "docs/a b.txt"};
+    s.Require(s.WaitForList(listed));
+    ASSERT_FALSE(s.FileExists("C:\\fv.lst"));
+    s.AnswerNextBox(MBID_YES);
+    HWND client = s.MainClient();
+    OnProgramThread(s, [&] { WinPostMsg(client, UM_OPERATIONDONE, MPFROMSHORT(IDM_OPEN), 0); });
+    s.Require(s.WaitForBox("Expression:fin"));
+    const Box box = s.Boxes().back();
+    EXPECT_EQ(box.caption, "Assertion failed. Continue?");
+    EXPECT_NE(box.text.find("File:arcfunc"), std::string::npos) << box.text;
+    s.Require(s.WaitForStatus("Ready"));
+    EXPECT_EQ(s.ListItems(), listed);
+  });
+  ExpectRan(r);
+}
+
 TEST(MainWindow, RefusesAnArchivePathTooLongForItsBuffer) {
   StartOptions start;
   start.args = {"C:\\" + std::string(300, 'a') + ".zip"};
