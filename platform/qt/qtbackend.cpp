@@ -318,6 +318,9 @@ bool DeliverInput(HWND hwnd, QWidget* widget, QEvent* event) {
   HandlerScope scope;
   QWidget* ww = Native(hwnd);
   if (!ww) return false;
+  // A disabled window, or one inside a disabled window (the owner of a
+  // dialog that runs), gets no input: the event goes no further.
+  if (!ww->isEnabled()) return true;
   ULONG msg = 0;
   MPARAM mp1 = 0, mp2 = 0;
   switch (event->type()) {

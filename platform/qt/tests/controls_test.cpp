@@ -154,6 +154,35 @@ TEST(Painting, WmPaintDrawsThroughTheSessionPainterAndEraseAsksTheClient) {
   EXPECT_EQ(QColor(shot.pixel(25, h - 1 - 7)), QColor(Qt::white));
 }
 
+// A disabled window gets no mouse or keyboard input, nor does one inside a
+// disabled window (the owner of a running dialog).
+TEST(Input, ADisabledWindowOrOneInsideItGetsNoInput) {
+  Frame f;
+  f.Show();
+  QWidget* w = WidgetOf(f.client);
+  auto clicksAndKeys = [] { return Rec().Of(WM_BUTTON1DOWN).size() + Rec().Of(WM_BUTTON1UP).size() + Rec().Of(WM_CHAR).size(); };
+  struct Case {
+    const char* what;
+    HWND disabled;
+  } cases[] = {{"the window itself", f.client}, {"its frame", f.frame}};
+  for (const Case& c : cases) {
+    WinEnableWindow(c.disabled, FALSE);
+    Rec().Clear();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::keyClick(w, Qt::Key_A);
+    Pump();
+    EXPECT_EQ(clicksAndKeys(), 0u) << c.what << " disabled";
+    WinEnableWindow(c.disabled, TRUE);
+    Rec().Clear();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::keyClick(w, Qt::Key_A);
+    Pump();
+    EXPECT_EQ(Rec().Of(WM_BUTTON1DOWN).size(), 1u) << c.what << " enabled again";
+    EXPECT_EQ(Rec().Of(WM_BUTTON1UP).size(), 1u);
+    EXPECT_FALSE(Rec().Of(WM_CHAR).empty());
+  }
+}
+
 // --- accelerators and menus -------------------------------------------------------
 // WM_CHAR of keys other than the modifier keys themselves.
 std::vector<Msg> KeyChars() {
@@ -811,6 +840,35 @@ TEST(Help, F1WithoutAnAcceleratorAsksTheDialogForHelp) {
   });
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, TestDlgProc, 0, 200, nullptr), 0u);
   EXPECT_EQ(g_dlg.helps, 1);
+}
+
+// Pointers by number from the program's resources, the system's own, and
+// the one shown; hit tests take the left and bottom edges, not the others.
+TEST(Pointers, LoadedFromResourcesSetAndQueried) {
+  HPOINTER icon = WinLoadPointer(HWND_DESKTOP, 0, 1);
+  EXPECT_NE(icon, 0u);
+  EXPECT_NE(WinLoadPointer(HWND_DESKTOP, 0, 1), icon) << "every load is a pointer of its own";
+  EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, 0, 4711), 0u);
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(Hab())), ULONG(PMERR_RESOURCE_NOT_FOUND));
+  HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+  EXPECT_NE(arrow, 0u);
+  EXPECT_NE(arrow, icon);
+  EXPECT_TRUE(WinSetPointer(HWND_DESKTOP, icon));
+  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), icon);
+  EXPECT_TRUE(WinSetPointer(HWND_DESKTOP, arrow));
+  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow);
+  EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, HPOINTER(0x7654321)));
+  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow) << "a refused pointer changes nothing";
+
+  RECTL r{5, 5, 27, 27};
+  struct Case {
+    LONG x, y;
+    BOOL inside;
+  } cases[] = {{5, 5, TRUE}, {26, 26, TRUE}, {27, 10, FALSE}, {10, 27, FALSE}, {4, 10, FALSE}, {10, 4, FALSE}};
+  for (const Case& c : cases) {
+    POINTL p{c.x, c.y};
+    EXPECT_EQ(WinPtInRect(Hab(), &r, &p), c.inside) << c.x << "," << c.y;
+  }
 }
 
 TEST(Fonts, PmFontNamesMapToHostFaces) {
