@@ -102,6 +102,86 @@ TEST(MainWindow, ToolbarButtonsAndStatusPaneAsBuilt) {
   ExpectRan(r);
 }
 
+// The menu bar with every item and its shortcut label, and the accelerators
+// that give the same commands from the keyboard.
+MRESULT EXPENTRY RecordCommands(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+PFNWP pfnClientBeforeRecording = nullptr;
+std::vector<USHORT> recordedCommands;
+
+MRESULT EXPENTRY RecordCommands(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND) {
+    recordedCommands.push_back(SHORT1FROMMP(mp1));
+    USHORT usId = SHORT1FROMMP(mp1);
+    // Exit and Close would change what the rest of the test sees.
+    if (usId == IDM_EXIT || usId == IDM_CLOSE) return 0;
+  }
+  return pfnClientBeforeRecording(hwnd, msg, mp1, mp2);
+}
+
+TEST(MainWindow, MenuItemsAndAccelerators) {
+  StartOptions start;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    HWND client = s.MainClient();
+    struct {
+      USHORT usId;
+      const char* text;
+    } items[] = {
+        {IDM_FILE, "~File"},
+        {IDM_NEW, "~New...\x08" "Ctrl+N"},
+        {IDM_OPEN, "~Open...\x08" "Ctrl+O"},
+        {IDM_CLOSE, "~Close\x08" "Ctrl+C"},
+        {IDM_EXIT, "E~xit\x08" "Alt+X"},
+        {IDM_ACTION, "~Action"},
+        {IDM_ADD, "~Add files...\x08" "Ctrl+A"},
+        {IDM_DELETE, "~Delete files...\x08" "Ctrl+D"},
+        {IDM_VIEW, "~View...\x08" "Ctrl+V"},
+        {IDM_EXTRACT, "~Extract...\x08" "Ctrl+X"},
+        {IDM_MAKEEXE, "Make EXE ~file\x08" "Ctrl+F"},
+        {IDM_OPTIONS, "~Options"},
+        {IDM_SETTINGS, "~Settings..."},
+        {IDM_ARCHIVERS, "~Archivers..."},
+        {IDM_HELPMENU, "~Help"},
+        {IDM_HELPINTRO, "~Introduction\x08" "F1"},
+        {IDM_ABOUT, "~About..."},
+    };
+    OnProgramThread(s, [&] {
+      PMAININFO pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER);
+      for (const auto& item : items) {
+        char sz[64] = "";
+        WinSendMsg(pInfo->hWndMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.usId, sizeof(sz)),
+                   MPFROMP(sz));
+        // The menu shows the shortcut label in a column of its own, whichever
+        // separator it hands back.
+        std::string text(sz);
+        for (char& c : text) c = c == '\t' ? '\x08' : c;
+        EXPECT_EQ(text, item.text) << "menu item " << item.usId;
+      }
+      recordedCommands.clear();
+      pfnClientBeforeRecording = WinSubclassWindow(client, RecordCommands);
+    });
+    struct {
+      const char* keys;
+      USHORT usId;
+    } keys[] = {{"Ctrl+N", IDM_NEW},     {"Ctrl+O", IDM_OPEN},   {"Ctrl+C", IDM_CLOSE},
+                {"Ctrl+A", IDM_ADD},     {"Ctrl+D", IDM_DELETE}, {"Ctrl+V", IDM_VIEW},
+                {"Ctrl+X", IDM_EXTRACT}, {"Ctrl+F", IDM_MAKEEXE}, {"Alt+X", IDM_EXIT},
+                {"F1", IDM_HELPINTRO}};
+    std::vector<USHORT> expected;
+    for (const auto& k : keys) {
+      s.Require(s.Key(k.keys, client));
+      expected.push_back(k.usId);
+      s.Require(s.WaitUntil([&] { return recordedCommands.size() >= expected.size(); },
+                            std::string("a command from ") + k.keys));
+    }
+    OnProgramThread(s, [&] {
+      WinSubclassWindow(client, pfnClientBeforeRecording);
+      EXPECT_EQ(recordedCommands, expected);
+    });
+  });
+  ExpectRan(r);
+}
+
 // The bars come with the first WM_SHOW only: a window shown again keeps
 // its toolbar, status bar and status pane.
 TEST(MainWindow, ShowingAgainCreatesNoSecondBars) {
