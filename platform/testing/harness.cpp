@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -310,10 +311,20 @@ class HarnessSession : public Session {
       if (widget) QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
     });
   }
+  // An entry field is filled as a user fills it: what it holds is replaced
+  // and no more goes in than its text limit takes. Other fields get the text.
   Check SetField(USHORT id, const std::string& text, HWND dialog) override {
     return Act("set field " + std::to_string(id), [=, this] {
       HWND dlg = DialogNow(dialog);
-      return dlg && WinSetDlgItemText(dlg, id, text.c_str());
+      HWND item = dlg ? WinWindowFromID(dlg, id) : HWND(0);
+      if (!item) return false;
+      if (auto* edit = qobject_cast<QLineEdit*>(os2p::qt::WidgetOf(item))) {
+        if (edit->isReadOnly() || !edit->isEnabled()) return false;
+        edit->selectAll();
+        edit->insert(QString::fromUtf8(text.c_str()));
+        return true;
+      }
+      return WinSetWindowText(item, text.c_str()) != FALSE;
     });
   }
   // A push button is clicked through its widget when it has one, so the

@@ -161,7 +161,9 @@ class Session {
   // accelerators and dialog keys work as for a user: "Ctrl+D", "Esc",
   // "Return", "F1", "A" (QKeySequence names).
   virtual Check Key(const std::string& keys, HWND hwnd = 0) = 0;
-  // Dialog fields and buttons of the active dialog (or dialog).
+  // Dialog fields and buttons of the active dialog (or dialog). An entry
+  // field is filled as a user fills it: its text replaced, and no more taken
+  // than its text limit; it fails on a read-only or disabled field.
   virtual Check SetField(USHORT id, const std::string& text, HWND dialog = 0) = 0;
   virtual Check PressButton(USHORT id, HWND dialog = 0) = 0;
   virtual Check SetChecked(USHORT id, bool on, HWND dialog = 0) = 0;

@@ -82,6 +82,23 @@ TEST(Demo, AcceleratorOpensTheDialogWhoseControlsReportBack) {
   });
 }
 
+// The name field takes 20 characters from its user, however many are typed.
+TEST(Demo, AFieldFilledLikeAUserHoldsNoMoreThanItsLimit) {
+  RunDemo([](Session& s) {
+    s.Require(s.Command(IDM_DIALOG));
+    s.Require(s.WaitForDialog("Demo Dialog"));
+    s.Require(s.SetField(DI_NAME, "abcdefghijklmnopqrstuvwxyz0123"));
+    EXPECT_EQ(s.DialogField(DI_NAME), "abcdefghijklmnopqrst");
+    s.Require(s.SetField(DI_NAME, "short"));
+    EXPECT_EQ(s.DialogField(DI_NAME), "short") << "the old text is replaced";
+    s.Require(s.SetField(DI_NAME, ""));
+    EXPECT_EQ(s.DialogField(DI_NAME), "");
+    s.Require(s.SetField(DI_NAME, "01234567890123456789XYZ"));
+    s.Require(s.PressButton(DID_OK));
+    s.Require(s.WaitForTitle("Dialog: 01234567890123456789 check=0 radio=1 choice=-1"));
+  });
+}
+
 TEST(Demo, HelpButtonSendsHelpAndEscapeCancels) {
   RunDemo([](Session& s) {
     s.Require(s.Command(IDM_DIALOG));
