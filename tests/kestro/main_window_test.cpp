@@ -553,8 +553,13 @@ TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
   start.files["C:\\ARC\\SLOW.ZIP"] = MakeZip(kMembers);
   start.args = {"C:\\ARC\\SLOW.ZIP"};
   bool sawClosingWithWindow = false;
+  TID tidWorker = 0;
   RunResult r = RunProgram(start, [&](Session& s) {
     std::string archive = s.HostPath("C:\\ARC\\SLOW.ZIP");
+    HWND client = s.MainClient();
+    OnProgramThread(s, [&] {
+      tidWorker = ((PMAININFO)WinQueryWindowPtr(client, QWL_USER))->tidObject;
+    });
     Check running = s.WaitUntil([&] { return std::ifstream(archive + ".running").good(); },
                                 "the archiver running");
     if (!running) running.what += "\n" + s.Dump() + "\ncapture: " + s.ReadFile("C:\\fv.cap");
@@ -569,6 +574,9 @@ TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
   });
   EXPECT_TRUE(sawClosingWithWindow);
   ExpectRan(r);
+  // The program waited for its worker: the thread has ended and been joined.
+  ASSERT_NE(tidWorker, 0u);
+  EXPECT_EQ(DosWaitThread(&tidWorker, DCWW_NOWAIT), (APIRET)ERROR_INVALID_THREADID);
 }
 
 // Like the holder above, and it notes each run in a log beside the archive.
