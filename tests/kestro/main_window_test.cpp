@@ -691,14 +691,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Shutdown, SystemShutdownAlsoEndsTheWorker) {
   StartOptions start;
-  RunResult r = RunProgram(start, [](Session& s) {
+  TID tidWorker = 0;
+  RunResult r = RunProgram(start, [&](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
+    HWND client = s.MainClient();
+    OnProgramThread(s, [&] {
+      tidWorker = ((PMAININFO)WinQueryWindowPtr(client, QWL_USER))->tidObject;
+    });
     os2p::win::PostSystemShutdown();
     // The program ends by itself: the harness's own close is never needed.
     s.Require(s.WaitUntil([&] { return s.MainFrame() == 0 || !WinIsWindow(0, s.MainFrame()); },
                           "the program ending"));
   });
   ExpectRan(r);
+  ASSERT_NE(tidWorker, 0u);
+  EXPECT_EQ(DosWaitThread(&tidWorker, DCWW_NOWAIT), (APIRET)ERROR_INVALID_THREADID);
 }
 
 }  // namespace
