@@ -64,7 +64,7 @@ void SetFileDialogObserver(FileDialogObserver observer) {
   State().observer = std::move(observer);
 }
 
-// "C:\DOWNLOAD\*.ZIP" -> "C:\DOWNLOAD\"; "*.*" -> the current directory.
+// "C:\DOCS\*.TXT" -> "C:\DOCS\"; "*.*" -> the current directory.
 std::string DirectoryOfSpec(const std::string& spec) {
   size_t cut = spec.find_last_of("\\:");
   if (cut != std::string::npos) {

@@ -18,7 +18,7 @@ struct FileDialog {
   HWND owner = 0;
   std::string title;
   ULONG flags = 0;
-  std::string initial;  // szFullFile as given: "*.*", "C:\DOWNLOAD\*.ZIP"
+  std::string initial;  // szFullFile as given: "*.*", "C:\DOCS\*.TXT"
   // Filled in once answered: the full DOS path chosen, empty when cancelled.
   std::string chosen;
   bool cancelled = true;

@@ -13,7 +13,7 @@ namespace os2p::shell {
 // The current drive and directory, "C:\WORK\" with its trailing backslash.
 std::string CurrentDosDirectory();
 // The directory part of a file specification, fully qualified, ending in a
-// backslash: "C:\DOWNLOAD\*.ZIP" -> "C:\DOWNLOAD\", "*.*" -> current.
+// backslash: "C:\DOCS\*.TXT" -> "C:\DOCS\", "*.*" -> current.
 std::string DirectoryOfSpec(const std::string& spec);
 // A name chosen in the dialog or given by a script, fully qualified.
 std::string QualifyChosen(const std::string& chosen, const std::string& initial);

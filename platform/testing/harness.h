@@ -3,12 +3,12 @@
 // and reads back what the user would see.
 //
 //   os2p::testing::StartOptions start;
-//   start.args = {"C:\\ARC\\TEST.ZIP"};
-//   start.files["C:\\ARC\\TEST.ZIP"] = zipBytes;
-//   int rc = os2p::testing::RunProgram(start, [](os2p::testing::Session& s) {
-//     s.AnswerNextBox(MBID_YES);
-//     s.Command(202);
-//     s.Require(s.WaitForTitle("Demo [c:\\arc\\test.zip]"));
+//   start.program = "demo";
+//   start.files["C:\\DOCS\\A.TXT"] = "alpha\n";
+//   auto result = os2p::testing::RunProgram(start, [](os2p::testing::Session& s) {
+//     s.AnswerNextFileDialog("C:\\DOCS\\A.TXT");
+//     s.Require(s.Command(101));   // File, Open...
+//     s.Require(s.WaitForTitle("Demo - C:\\DOCS\\A.TXT"));
 //   });
 //
 // Threads. RunProgram must be called on the main thread: the program's
@@ -26,7 +26,9 @@
 // Boxes and file dialogs. Answers are queued before the action that shows
 // the box or dialog (AnswerNextBox, AnswerNextFileDialog). A box nobody
 // answered gets its first button, a file dialog nobody answered is
-// cancelled; both are recorded as unanswered, so a script can see it.
+// cancelled; both are recorded as unanswered, so a script can see it. A box
+// of any thread (a worker's too) is answered at once on that thread and
+// never shown, so no thread of the program waits for one.
 //
 // At the end of the script the harness closes the program's main window
 // (WM_CLOSE), waits for its entry to return, and RunProgram returns its exit
