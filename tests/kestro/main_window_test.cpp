@@ -348,6 +348,31 @@ TEST(MainWindow, RefusesAnArchivePathTooLongForItsBuffer) {
   ExpectRan(r);
 }
 
+// The longest path the record holds is taken whole; one more is refused.
+TEST(MainWindow, ArchivePathAtTheBufferLimit) {
+  for (size_t cch : {size_t(255), size_t(256)}) {
+    SCOPED_TRACE(cch);
+    std::string path = "C:\\" + std::string(cch - 7, 'a') + ".zip";
+    ASSERT_EQ(path.size(), cch);
+    StartOptions start;
+    start.args = {path};
+    RunResult r = RunProgram(start, [&](Session& s) {
+      if (cch == 255) {
+        std::string lower = path;
+        lower[0] = 'c';
+        s.Require(s.WaitForTitle("Cratewise [" + lower + "]"));
+        s.Require(s.WaitUntil([&] { return !s.Boxes().empty(); }, "the listing's failure"));
+        EXPECT_FALSE(HasBox(s, "longer than")) << s.Boxes()[0].text;
+      } else {
+        s.Require(s.WaitForBox("longer than 255 characters"));
+        s.Require(s.WaitForStatus("Ready"));
+        EXPECT_EQ(s.Title(), "Cratewise");
+      }
+    });
+    ExpectRan(r);
+  }
+}
+
 TEST(Toolbar, SendsItsCommandOnceOnReleaseOverTheButton) {
   StartOptions start;
   RunResult r = RunProgram(start, [](Session& s) {
