@@ -779,7 +779,7 @@ TEST(MessageBoxes, ABoxOfAWorkerLeavesTheMainLoopRunningAndEscAnswersCancel) {
   std::thread worker([&] {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Unable to add the specified files.", "Error", 0,
+    answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "The disk is full.", "Error", 0,
                            MB_OKCANCEL | MB_ERROR | MB_MOVEABLE);
     WinDestroyMsgQueue(hmq);
   });
@@ -955,7 +955,7 @@ TEST(MessageBoxes, AClickHandledInsideTheLoopsOwnWaitEndsIt) {
   os2p::win::PostToGuiThread([] {
     if (QPushButton* yes = BoxButton(MBID_YES)) yes->click();
   });
-  ULONG answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Continue?", "Assertion failed. Continue?", 0, MB_YESNO);
+  ULONG answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Continue?", "Check failed", 0, MB_YESNO);
   EXPECT_EQ(answer, ULONG(MBID_YES));
 }
 

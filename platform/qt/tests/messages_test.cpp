@@ -270,7 +270,7 @@ TEST(Queues, AMessageBoxAfterTheQueueIsGoneIsAnsweredNotWaitedFor) {
   ASSERT_TRUE(WinDestroyMsgQueue(hmq));
   testing::internal::CaptureStderr();
   ULONG answer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Line:1\nFile:demo\nExpression:rc == 0",
-                               "Assertion failed. Continue?", 0, MB_YESNO);
+                               "Check failed", 0, MB_YESNO);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(answer, ULONG(MBID_YES));
   EXPECT_NE(err.find("Expression:rc == 0"), std::string::npos);

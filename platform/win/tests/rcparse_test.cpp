@@ -77,7 +77,7 @@ TEST(ResourceScript, AcceleratorsTellCharactersFromVirtualKeys) {
 TEST(ResourceScript, DialogControlsGetClassStyleGeometryAndPresentationParameters) {
   ASSERT_TRUE(Load(R"(
     DEFINE IDD_TEST 100
-    DIALOG IDD_TEST "New \"archive\"" 69 72 183 61
+    DIALOG IDD_TEST "New \"item\"" 69 72 183 61
       FONT "10.Helv"
       GROUPBOX "" -1 4 28 175 34
       ENTRYFIELD "" 9 11 34 163 8 ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP
@@ -88,7 +88,7 @@ TEST(ResourceScript, DialogControlsGetClassStyleGeometryAndPresentationParameter
     END)"));
   auto d = LoadDialogTemplate(77, 100);
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->title, "New \"archive\"");
+  EXPECT_EQ(d->title, "New \"item\"");
   EXPECT_EQ(d->x, 69);
   EXPECT_EQ(d->cy, 61);
   EXPECT_EQ(d->frameFlags, ULONG(FCF_TITLEBAR | FCF_SYSMENU));
