@@ -714,6 +714,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"TooLong", {}, "C:\\" + std::string(90, 'x'), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The folder's title "Contents of %s" and setup "SHADOWID=%s;OPEN=DEFAULT"
+// each fit 99 characters: an archive path of 87 and a directory of 77 are
+// the longest taken; one more is refused, never cut.
+TEST(ExtractionFolderLimits, LongestTextsFitOneMoreIsRefused) {
+  struct {
+    size_t cchArchive;
+    size_t cchDir;
+    bool linked;
+  } cases[] = {{87, 77, true}, {88, 20, false}, {20, 78, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cchArchive) + " / " + std::to_string(c.cchDir));
+    std::string archive = "C:\\" + std::string(c.cchArchive - 7, 'a') + ".zip";
+    std::string dir = "C:\\" + std::string(c.cchDir - 3, 'x');
+    StartOptions start;
+    start.args = {archive};
+    start.files[archive] = MakeZip(kMembers);
+    start.folders = {dir};
+    RunResult r = RunProgram(start, [&](Session& s) {
+      s.Require(s.WaitForList({"ReadMe.TXT", "src/Main.c", "docs/a b.txt"}));
+      s.ForgetBoxes();
+      ReportExtraction(s, dir);
+      s.Require(s.WaitForStatus("Ready"));
+      if (c.linked) {
+        s.Require(s.WaitUntil([&] { return s.DesktopLinks().size() == 1; }, "a desktop link"));
+        std::string title = "Contents of c" + archive.substr(1);
+        EXPECT_NE(s.DesktopLinks()[0].find(title), std::string::npos) << s.DesktopLinks()[0];
+      } else {
+        s.Require(s.WaitForBox("Unable to create folder."));
+        EXPECT_TRUE(s.DesktopLinks().empty());
+      }
+    });
+    ExpectRan(r);
+  }
+}
+
 TEST(Shutdown, SystemShutdownAlsoEndsTheWorker) {
   StartOptions start;
   TID tidWorker = 0;
