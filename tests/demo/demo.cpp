@@ -3,8 +3,10 @@
 // a status pane, a worker thread, a dialog with every kind of control,
 // message boxes, the file dialog, help, drops and drags, a desktop shadow.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "demo.h"
 #include "os2.h"
@@ -20,6 +22,12 @@ struct Demo {
   char lastName[CCHMAXPATH] = "";
   int toolPressed = -1;
   bool refuseDrops = false;
+  PFNWP paneProc = nullptr;
+  // The stress texts as the pane's own thread receives them.
+  bool stressing = false;
+  ULONG nextStressText = 1;
+  ULONG stressOutOfOrder = 0;
+  std::thread::id mainThread;
 };
 
 Demo* g_demo = nullptr;
@@ -75,6 +83,21 @@ void APIENTRY AskWorker(THREADPARAM param) {
   WinPostMsg(g_demo->client, UM_ASKED, MPFROMLONG(answer), 0);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
+}
+
+// The pane's texts during the stress run must arrive on the main thread,
+// each once, in the order the worker set them.
+MRESULT EXPENTRY wpPane(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_SETWINDOWPARAMS && g_demo->stressing) {
+    auto* wp = static_cast<PWNDPARAMS>(PVOIDFROMMP(mp1));
+    if (wp && (wp->fsStatus & WPM_TEXT) && wp->pszText) {
+      ULONG n = std::strtoul(wp->pszText, nullptr, 10);
+      if (n != g_demo->nextStressText || std::this_thread::get_id() != g_demo->mainThread)
+        ++g_demo->stressOutOfOrder;
+      g_demo->nextStressText = n + 1;
+    }
+  }
+  return g_demo->paneProc(hwnd, msg, mp1, mp2);
 }
 
 // --- the toolbar: two buttons it draws with GPI -------------------------
@@ -286,6 +309,9 @@ void Command(USHORT id) {
       DosCreateThread(&g_demo->worker, CountWorker, 0, 0, 65536);
       break;
     case IDM_STRESS:
+      g_demo->stressing = true;
+      g_demo->nextStressText = 1;
+      g_demo->stressOutOfOrder = 0;
       DosCreateThread(&g_demo->worker, StressWorker, 0, 0, 65536);
       break;
     case IDM_ASK:
@@ -357,6 +383,7 @@ MRESULT EXPENTRY wpDemoClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                                  hwnd, HWND_TOP, ID_STATUSBAR, nullptr, nullptr);
       g_demo->pane = WinCreateWindow(bar, WC_STATIC, "Ready", WS_VISIBLE | SS_TEXT, 2, 2, 10, 10,
                                      bar, HWND_TOP, ID_PANE, nullptr, nullptr);
+      g_demo->paneProc = WinSubclassWindow(g_demo->pane, wpPane);
       HPS hps = WinGetPS(hwnd);
       g_demo->picture = GpiLoadBitmap(hps, 0, BMP_PICTURE, 18, 18);
       WinReleasePS(hps);
@@ -388,8 +415,14 @@ MRESULT EXPENTRY wpDemoClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_WORKDONE: {
       TID tid = g_demo->worker;
       DosWaitThread(&tid, DCWW_WAIT);
+      ULONG mismatches = LONGFROMMP(mp1);
+      if (g_demo->stressing) {
+        if (g_demo->nextStressText != STRESS_TEXTS + 1) ++mismatches;
+        mismatches += g_demo->stressOutOfOrder;
+        g_demo->stressing = false;
+      }
       char text[48];
-      std::snprintf(text, sizeof text, "Worker done: %lu mismatches", (unsigned long)LONGFROMMP(mp1));
+      std::snprintf(text, sizeof text, "Worker done: %lu mismatches", (unsigned long)mismatches);
       WinSetWindowText(g_demo->frame, text);
       return 0;
     }
@@ -418,6 +451,7 @@ MRESULT EXPENTRY wpDemoClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 int DemoMain(int argc, char** argv) {
   Demo demo;
   g_demo = &demo;
+  demo.mainThread = std::this_thread::get_id();
   demo.hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(demo.hab, 0);
   if (!WinRegisterClass(demo.hab, "DemoClient", wpDemoClient, CS_SIZEREDRAW, 4) ||

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -352,8 +353,16 @@ TEST(Demo, TenThousandTextsFromTheWorkerArriveInOrderWhileTheToolbarPaints) {
   RunDemo([](Session& s) {
     s.SetDeadline(std::chrono::seconds(120));
     s.Require(s.Command(IDM_STRESS));
+    // Each text was in place when its call returned, and the pane's own
+    // thread received them all, in order: the demo counts any other.
     s.Require(s.WaitForTitle("Worker done: 0 mismatches"));
     EXPECT_EQ(s.StatusText(), std::to_string(STRESS_TEXTS));
+    // What is on the screen is the last one.
+    HWND pane = s.FindWindow(0, "#5", ID_PANE);
+    s.Require(s.WaitUntil([&] {
+      auto* label = qobject_cast<QLabel*>(os2p::qt::WidgetOf(pane));
+      return label && label->text() == QString::number(STRESS_TEXTS);
+    }, "the last text shown"));
   });
 }
 
