@@ -29,7 +29,7 @@ RunnerOutput RunScenario(const std::string& file, const std::string& input = "")
 std::string Scenario(const char* name) { return std::string(OS2_SCENARIO_DIR) + "/" + name; }
 
 TEST(ScenarioRunner, PassingScenariosExitZero) {
-  for (const char* name : {"worker.scn", "exit.scn"}) {
+  for (const char* name : {"worker.scn", "exit.scn", "worker-box.scn"}) {
     RunnerOutput run = RunScenario(Scenario(name));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find(std::string(name) + ": passed"), std::string::npos) << run.output;
