@@ -36,7 +36,7 @@ ULONG MakeExe(PSZ pszArchive);
 // nullptr to start one), written so that the archiver of the archive's
 // family takes it as that one name: never as an option or a pattern. For
 // names taken from the file list or from a drop; what the user types stays
-// a file specification and goes into the list as typed. FALSE, with the
+// a file pattern and goes into the list as typed. FALSE, with the
 // list unchanged, when the archive is of no known type, the name cannot be
 // written literally (see the families' LiteralName) or memory runs out.
 BOOL AddLiteralName(PSZ pszArchive, PSZ* ppszFiles, PCSZ pszName, LiteralUse use);

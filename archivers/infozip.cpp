@@ -7,7 +7,7 @@
 
 #include "listing.h"
 #include "literal.h"
-#include "filespec.h"
+#include "wildmatch.h"
 #include "rootnames.h"
 
 namespace {

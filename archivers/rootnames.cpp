@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "filespec.h"
+#include "wildmatch.h"
 
 namespace {
 

@@ -253,19 +253,19 @@ TEST_F(ArchiverSession, InfoZipStoresFullNamesBelowTheirDrive) {
   EXPECT_EQ(Members("OUT/FLAT.zip"), (std::vector<std::string>{"A.TXT"}));
 }
 
-// A typed file specification picks its files as it would under OS/2, where
+// A typed file pattern picks its files as it would under OS/2, where
 // ZIP reads the wildcards itself: letters in either case, no hidden files.
 TEST_F(ArchiverSession, InfoZipAddsWhatATypedSpecificationMatches) {
   UseInfoZip();
   for (const char* name : {"a.txt", "b.TXT", "-c.txt", "d e.txt", "skip.dat", "sub/f.txt"})
     Write(std::string("IN/") + name, name);
   fs::create_directories(C("OUT"));
-  CHAR szArchive[CCHMAXPATH] = "C:\\OUT\\SPEC.ZIP";
+  CHAR szArchive[CCHMAXPATH] = "C:\\OUT\\WILD.ZIP";
   ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\*.txt"), 0, 1, FALSE, FALSE, FALSE), 0u);
-  EXPECT_EQ(Sorted(Members("OUT/SPEC.zip")),
+  EXPECT_EQ(Sorted(Members("OUT/WILD.zip")),
             (std::vector<std::string>{"-c.txt", "a.txt", "b.TXT", "d e.txt"}))
       << ReadAll(C("fv.cap"));
-  EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/SPEC.zip")) + " 'd e.txt'"), "d e.txt");
+  EXPECT_EQ(Host("unzip -p " + Quoted(C("OUT/WILD.zip")) + " 'd e.txt'"), "d e.txt");
 
   // From the current directory, beside a name without wildcards, paths kept.
   ASSERT_EQ(DosSetCurrentDir("C:\\IN"), 0u);
@@ -284,7 +284,7 @@ TEST_F(ArchiverSession, InfoZipAddsWhatATypedSpecificationMatches) {
   // Matching nothing: ZIP says so, and the archive is as it was.
   ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\*.zz"), 0, 1, FALSE, FALSE, FALSE), 0u);
   EXPECT_NE(ReadAll(C("fv.cap")).find("*.zz"), std::string::npos) << ReadAll(C("fv.cap"));
-  EXPECT_EQ(Members("OUT/SPEC.zip").size(), 4u);
+  EXPECT_EQ(Members("OUT/WILD.zip").size(), 4u);
 }
 
 TEST_F(ArchiverSession, InfoZipDeletesLiteralNamesOnly) {
@@ -325,7 +325,7 @@ TEST_F(ArchiverSession, InfoZipExtractsAllTypedAndSelectedNames) {
   EXPECT_EQ(ReadAll(C("ALL/docs/guide.txt")), "text of docs/guide.txt");
   EXPECT_EQ(ReadAll(C("ALL/read me.txt")), "text of read me.txt");
 
-  // Typed: a file specification stays a pattern; directories dropped.
+  // Typed: a file pattern stays a pattern; directories dropped.
   ASSERT_EQ(ExtractFiles(szArchive, HeapList("*.txt"), "C:\\TYPED", FALSE, FALSE), 0u);
   EXPECT_TRUE(fs::exists(C("TYPED/guide.txt")));
   EXPECT_TRUE(fs::exists(C("TYPED/notes.txt")));

@@ -44,7 +44,7 @@ typedef struct _FILEDLG {
   PSZ pszIDrive;
   PAPSZ papszIDriveList;
   HMODULE hMod;
-  CHAR szFullFile[CCHMAXPATH];  // in: initial specification; out: the file chosen
+  CHAR szFullFile[CCHMAXPATH];  // in: initial file pattern; out: the file chosen
   PAPSZ papszFQFilename;
   ULONG ulFQFCount;
   USHORT usDlgId;

@@ -65,10 +65,10 @@ void SetFileDialogObserver(FileDialogObserver observer) {
 }
 
 // "C:\DOCS\*.TXT" -> "C:\DOCS\"; "*.*" -> the current directory.
-std::string DirectoryOfSpec(const std::string& spec) {
-  size_t cut = spec.find_last_of("\\:");
+std::string DirectoryOfSpec(const std::string& filespec) {
+  size_t cut = filespec.find_last_of("\\:");
   if (cut != std::string::npos) {
-    std::string dir = spec.substr(0, cut + 1);
+    std::string dir = filespec.substr(0, cut + 1);
     if (dir.size() == 2 && dir[1] == ':') dir += "\\";
     if (dir.size() >= 3 && dir[1] == ':' && dir[2] == '\\') return dir;
     return CurrentDosDirectory() + dir;
@@ -91,7 +91,7 @@ std::string CurrentDosDirectory() {
 }
 
 // A chosen name made fully qualified: drive, root and directories, against
-// the directory of the initial specification when it is relative.
+// the directory of the initial file pattern when it is relative.
 std::string QualifyChosen(const std::string& chosen, const std::string& initial) {
   if (chosen.size() >= 3 && chosen[1] == ':' && chosen[2] == '\\') return chosen;
   if (chosen.size() >= 2 && chosen[1] == ':') {

@@ -25,7 +25,7 @@ struct FileDialog {
 };
 
 // The answer a script gives: a DOS path (a relative one is taken against the
-// directory of the initial specification) or nullopt for Cancel.
+// directory of the initial file pattern) or nullopt for Cancel.
 using FileDialogAnswer = std::optional<std::string>;
 
 void ScriptFileDialogAnswer(FileDialogAnswer answer);

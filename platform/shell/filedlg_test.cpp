@@ -21,13 +21,13 @@ class FileDialogTest : public ::testing::Test {
   }
   void TearDown() override { os2p::shell::SetFileDialogPresenter({}); }
 
-  FILEDLG Dialog(const char* title, const char* spec) {
+  FILEDLG Dialog(const char* title, const char* filespec) {
     FILEDLG fd;
     std::memset(&fd, 0, sizeof fd);
     fd.cbSize = sizeof fd;
     fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
     fd.pszTitle = const_cast<PSZ>(title);
-    std::strcpy(fd.szFullFile, spec);
+    std::strcpy(fd.szFullFile, filespec);
     return fd;
   }
   os2p::fs::ScopedTestDrives drives_;
@@ -35,19 +35,19 @@ class FileDialogTest : public ::testing::Test {
 
 TEST_F(FileDialogTest, ChosenNamesComeBackFullyQualified) {
   struct Case {
-    const char* spec;
+    const char* filespec;
     const char* answer;
     const char* full;
   };
   const Case cases[] = {
       {"*.*", "C:\\DOCS\\A.ZIP", "C:\\DOCS\\A.ZIP"},
       {"*.*", "A.ZIP", "C:\\A.ZIP"},                      // against the current directory
-      {"C:\\DOWNLOAD\\*.ZIP", "B.ZIP", "C:\\DOWNLOAD\\B.ZIP"},  // against the specification's
-      {"H:\\*.EXE", "\\BIN\\X.EXE", "H:\\BIN\\X.EXE"},     // root of the specification's drive
+      {"C:\\DOWNLOAD\\*.ZIP", "B.ZIP", "C:\\DOWNLOAD\\B.ZIP"},  // against the file pattern's
+      {"H:\\*.EXE", "\\BIN\\X.EXE", "H:\\BIN\\X.EXE"},     // root of the file pattern's drive
       {"*.*", "my file.zip", "C:\\my file.zip"},
   };
   for (const Case& c : cases) {
-    FILEDLG fd = Dialog("Open an Archive", c.spec);
+    FILEDLG fd = Dialog("Open an Archive", c.filespec);
     os2p::shell::ScriptFileDialogAnswer(std::string(c.answer));
     EXPECT_NE(WinFileDlg(HWND_DESKTOP, 77, &fd), 0u) << c.answer;
     EXPECT_EQ(fd.lReturn, DID_OK);

@@ -34,9 +34,9 @@ struct FileDialogView::Widgets {
 namespace {
 
 // DOS wildcard match without regard to case; "*.*" matches every name.
-bool MatchesSpec(const std::string& name, const std::string& spec) {
-  if (spec == "*.*" || spec == "*") return true;
-  QString re = QRegularExpression::wildcardToRegularExpression(QString::fromStdString(spec));
+bool MatchesSpec(const std::string& name, const std::string& filespec) {
+  if (filespec == "*.*" || filespec == "*") return true;
+  QString re = QRegularExpression::wildcardToRegularExpression(QString::fromStdString(filespec));
   return QRegularExpression(re, QRegularExpression::CaseInsensitiveOption)
       .match(QString::fromStdString(name))
       .hasMatch();
@@ -78,11 +78,11 @@ void EnterFolder(FileDialogView::Widgets& ui, const std::string& folder) {
 
 FileDialogView::FileDialogView(const FileDialog& request, HWND hwndOwner)
     : ui_(std::make_unique<Widgets>()), request_(request), owner_(hwndOwner) {
-  std::string spec = request.initial.empty() ? "*.*" : request.initial;
-  size_t cut = spec.find_last_of("\\:");
-  ui_->pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+  std::string filespec = request.initial.empty() ? "*.*" : request.initial;
+  size_t cut = filespec.find_last_of("\\:");
+  ui_->pattern = cut == std::string::npos ? filespec : filespec.substr(cut + 1);
   if (ui_->pattern.empty()) ui_->pattern = "*.*";
-  ui_->directory = DirectoryOfSpec(spec);
+  ui_->directory = DirectoryOfSpec(filespec);
 }
 
 FileDialogView::~FileDialogView() = default;

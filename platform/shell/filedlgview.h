@@ -1,5 +1,5 @@
 // The on-screen open dialog of WinFileDlg: drives of the drive map, the
-// folders and the files matching the specification of the folder shown, and
+// folders and the files matching the file pattern of the folder shown, and
 // a name field. It runs in the window manager's modal loop.
 #pragma once
 
@@ -12,9 +12,9 @@ namespace os2p::shell {
 
 // The current drive and directory, "C:\WORK\" with its trailing backslash.
 std::string CurrentDosDirectory();
-// The directory part of a file specification, fully qualified, ending in a
+// The directory part of a file pattern, fully qualified, ending in a
 // backslash: "C:\DOCS\*.TXT" -> "C:\DOCS\", "*.*" -> current.
-std::string DirectoryOfSpec(const std::string& spec);
+std::string DirectoryOfSpec(const std::string& filespec);
 // A name chosen in the dialog or given by a script, fully qualified.
 std::string QualifyChosen(const std::string& chosen, const std::string& initial);
 

@@ -1,6 +1,6 @@
 // The on-screen open dialog (offscreen platform), used by a "user" who
 // acts from inside its modal loop: drives of the drive map, folders, files
-// that match the specification, and the name chosen.
+// that match the file pattern, and the name chosen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -85,7 +85,7 @@ TEST(FileDialogOnScreen, ShowsTheDriveMapAndMatchingFilesAndReturnsTheChoice) {
   EXPECT_EQ(folders, (QStringList{"..", "SUB"}));
   EXPECT_EQ(files, QStringList{"A.TXT"});  // B.DAT does not match *.TXT
 
-  // Cancel leaves the specification as it was.
+  // Cancel leaves the file pattern as it was.
   WhenDialogShown([](QWidget* dialog) {
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
   });

@@ -28,7 +28,7 @@ bool SameFolded(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool HasWildcards(const std::string& spec) { return spec.find_first_of("*?") != std::string::npos; }
+bool HasWildcards(const std::string& filespec) { return filespec.find_first_of("*?") != std::string::npos; }
 
 bool WildMatch(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;

@@ -6,7 +6,7 @@
 
 namespace lh {
 
-bool HasWildcards(const std::string& spec);
+bool HasWildcards(const std::string& filespec);
 
 // '*' any run of characters, '?' one character, letters compared without
 // case, '\' and '/' alike; "*.*" matches every name, with a dot or without.

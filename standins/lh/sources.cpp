@@ -95,27 +95,27 @@ class Collector {
 
 }  // namespace
 
-bool CollectSources(const std::vector<std::string>& specs, bool recurse, const struct stat* skip,
+bool CollectSources(const std::vector<std::string>& filespecs, bool recurse, const struct stat* skip,
                     std::vector<Source>* out, std::string* error) {
   Collector collect(recurse, skip, out);
-  for (const std::string& raw : specs) {
-    std::string spec = raw;
-    for (auto& ch : spec)
+  for (const std::string& raw : filespecs) {
+    std::string filespec = raw;
+    for (auto& ch : filespec)
       if (ch == '\\') ch = '/';
     const size_t before = collect.Taken();
-    size_t slash = spec.find_last_of('/');
-    std::string dirPart = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
-    std::string last = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    size_t slash = filespec.find_last_of('/');
+    std::string dirPart = slash == std::string::npos ? "" : filespec.substr(0, slash + 1);
+    std::string last = slash == std::string::npos ? filespec : filespec.substr(slash + 1);
     std::string clean;
     if (HasWildcards(last)) {
       std::string prefix;
       if (recurse && CleanRelative(dirPart, &clean) && !clean.empty()) prefix = clean + "/";
       collect.Walk(dirPart.empty() ? "" : ResolvePath(dirPart), last, prefix);
     } else {
-      std::string path = ResolvePath(spec);
+      std::string path = ResolvePath(filespec);
       struct stat st;
       if (::stat(path.c_str(), &st) == 0) {
-        std::string name = recurse && CleanRelative(spec, &clean) && !clean.empty() ? clean : BaseName(path);
+        std::string name = recurse && CleanRelative(filespec, &clean) && !clean.empty() ? clean : BaseName(path);
         if (S_ISDIR(st.st_mode)) {
           if (!recurse) {
             *error = raw + " is a directory (/s takes its contents)";

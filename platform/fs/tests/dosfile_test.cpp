@@ -33,12 +33,12 @@ std::string ReadHost(const std::string& path) {
 }
 
 // Every name a search yields, one entry per call.
-std::vector<std::string> FindAll(const char* spec, ULONG attributes, APIRET* firstRc = nullptr) {
+std::vector<std::string> FindAll(const char* filespec, ULONG attributes, APIRET* firstRc = nullptr) {
   std::vector<std::string> names;
   FILEFINDBUF3 buf;
   HDIR hdir = HDIR_CREATE;
   ULONG count = 1;
-  APIRET rc = DosFindFirst(spec, &hdir, attributes, &buf, sizeof buf, &count, FIL_STANDARD);
+  APIRET rc = DosFindFirst(filespec, &hdir, attributes, &buf, sizeof buf, &count, FIL_STANDARD);
   if (firstRc) *firstRc = rc;
   while (rc == NO_ERROR && count == 1) {
     names.push_back(std::string(buf.achName, buf.cchName));

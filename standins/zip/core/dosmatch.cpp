@@ -22,17 +22,17 @@ size_t CharLength(std::string_view name, size_t i) {
 
 // Iterative matcher with one backtracking point per '*': linear in practice,
 // never exponential whatever the pattern.
-bool Match(std::string_view spec, std::string_view name) {
+bool Match(std::string_view filespec, std::string_view name) {
   size_t p = 0, n = 0;
   size_t starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < spec.size() && spec[p] == '*') {
+    if (p < filespec.size() && filespec[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (p < spec.size() && spec[p] == '?') {
+    } else if (p < filespec.size() && filespec[p] == '?') {
       ++p;
       n += CharLength(name, n);
-    } else if (p < spec.size() && Fold(spec[p]) == Fold(name[n])) {
+    } else if (p < filespec.size() && Fold(filespec[p]) == Fold(name[n])) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {
@@ -43,23 +43,23 @@ bool Match(std::string_view spec, std::string_view name) {
       return false;
     }
   }
-  while (p < spec.size() && spec[p] == '*') ++p;
-  return p == spec.size();
+  while (p < filespec.size() && filespec[p] == '*') ++p;
+  return p == filespec.size();
 }
 
 }  // namespace
 
-bool HasWildcards(std::string_view spec) {
-  return spec.find_first_of("*?") != std::string_view::npos;
+bool HasWildcards(std::string_view filespec) {
+  return filespec.find_first_of("*?") != std::string_view::npos;
 }
 
-bool MatchesEverything(std::string_view spec) { return spec == "*" || spec == "*.*"; }
+bool MatchesEverything(std::string_view filespec) { return filespec == "*" || filespec == "*.*"; }
 
-bool WildMatch(std::string_view spec, std::string_view name) {
-  if (MatchesEverything(spec)) return true;
-  if (Match(spec, name)) return true;
-  if (spec.size() > 2 && spec.substr(spec.size() - 2) == ".*")
-    return Match(spec.substr(0, spec.size() - 2), name);
+bool WildMatch(std::string_view filespec, std::string_view name) {
+  if (MatchesEverything(filespec)) return true;
+  if (Match(filespec, name)) return true;
+  if (filespec.size() > 2 && filespec.substr(filespec.size() - 2) == ".*")
+    return Match(filespec.substr(0, filespec.size() - 2), name);
   return false;
 }
 
@@ -85,15 +85,15 @@ MemberSelector::MemberSelector(const std::vector<std::string>& names) : names_(n
   }
 }
 
-std::vector<size_t> MemberSelector::Select(std::string_view spec) const {
+std::vector<size_t> MemberSelector::Select(std::string_view filespec) const {
   std::vector<size_t> chosen;
-  std::string key = FoldName(spec);
+  std::string key = FoldName(filespec);
   if (key.size() > 1 && key.back() == '/') key.pop_back();
   auto [first, last] = byName_.equal_range(key);
   for (auto it = first; it != last; ++it) chosen.push_back(it->second);
-  if (chosen.empty() && HasWildcards(spec))
+  if (chosen.empty() && HasWildcards(filespec))
     for (size_t i = 0; i < names_.size(); ++i)
-      if (WildMatch(spec, names_[i])) chosen.push_back(i);
+      if (WildMatch(filespec, names_[i])) chosen.push_back(i);
   return chosen;
 }
 

@@ -1,4 +1,4 @@
-// DOS-style file specifications: '*' and '?' wildcards, letters compared
+// DOS-style file patterns: '*' and '?' wildcards, letters compared
 // without regard to case, '\' and '/' as the same separator.
 #pragma once
 
@@ -9,15 +9,15 @@
 
 namespace standin {
 
-bool HasWildcards(std::string_view spec);
+bool HasWildcards(std::string_view filespec);
 
-// True when the specification names every file ("*" or "*.*").
-bool MatchesEverything(std::string_view spec);
+// True when the file pattern names every file ("*" or "*.*").
+bool MatchesEverything(std::string_view filespec);
 
 // '*' matches any run of characters (also across separators, so "*.txt"
 // finds members in every directory), '?' exactly one character (a whole UTF-8
 // sequence counts as one). As on DOS, "NAME.*" also matches "NAME".
-bool WildMatch(std::string_view spec, std::string_view name);
+bool WildMatch(std::string_view filespec, std::string_view name);
 
 // Equality under the same rules, without wildcards.
 bool SameName(std::string_view a, std::string_view b);
@@ -25,14 +25,14 @@ bool SameName(std::string_view a, std::string_view b);
 // The form under which names that SameName calls equal are one key.
 std::string FoldName(std::string_view name);
 
-// The members of an archive as file specifications pick them out. A
-// specification that is some member's name (a directory member's also
+// The members of an archive as file patterns pick them out. A
+// file pattern that is some member's name (a directory member's also
 // without its closing '/') means that member, even when the name holds '*'
 // or '?'; otherwise its wildcards are matched against every name.
 class MemberSelector {
  public:
   explicit MemberSelector(const std::vector<std::string>& names);
-  std::vector<size_t> Select(std::string_view spec) const;
+  std::vector<size_t> Select(std::string_view filespec) const;
 
  private:
   const std::vector<std::string>& names_;

@@ -191,9 +191,9 @@ std::string StoredName(std::string_view path, bool storePaths) {
   return normal;
 }
 
-std::vector<FoundFile> ExpandSpec(const std::string& spec, bool recurse) {
+std::vector<FoundFile> ExpandSpec(const std::string& filespec, bool recurse) {
   std::vector<FoundFile> found;
-  std::string resolved = ResolveCase(spec);
+  std::string resolved = ResolveCase(filespec);
   struct stat st;
   if (stat(resolved.c_str(), &st) == 0) {
     if (S_ISREG(st.st_mode)) {

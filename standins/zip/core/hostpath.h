@@ -1,6 +1,6 @@
 // Host paths as the stand-ins meet them: the command processor has already
 // turned DOS paths into host paths, but names may still differ from the disk
-// in case, and file specifications may still hold wildcards.
+// in case, and file patterns may still hold wildcards.
 #pragma once
 
 #include <string>
@@ -33,12 +33,12 @@ struct FoundFile {
   struct stat info;  // of the file itself (links followed)
 };
 
-// The regular files that a specification names: a file; a directory (its
+// The regular files that a file pattern names: a file; a directory (its
 // files, as DOS "DIR\*.*"); or a last component with wildcards. With
 // `recurse`, subdirectories are searched for the same pattern too (links to
 // directories are not followed). Directories given with other than their
 // true case are found as well. Sorted by path.
-std::vector<FoundFile> ExpandSpec(const std::string& spec, bool recurse);
+std::vector<FoundFile> ExpandSpec(const std::string& filespec, bool recurse);
 
 // Splits "dir/pattern" at the last '/' (dir keeps no trailing '/'; "" for
 // a bare pattern, "/" for a pattern in the root).

@@ -265,16 +265,16 @@ int ExtractArchive(const ExtractRequest& request) {
     return kExitBadArchive;
   }
   std::vector<Member> members = ReadMembers(opened.zip);
-  std::vector<bool> chosen(members.size(), request.specs.empty());
+  std::vector<bool> chosen(members.size(), request.filespecs.empty());
   std::vector<std::string> names;
   names.reserve(members.size());
   for (const Member& m : members) names.push_back(m.name);
   MemberSelector selector(names);
-  for (const std::string& spec : request.specs) {
-    std::vector<size_t> picked = selector.Select(spec);
+  for (const std::string& filespec : request.filespecs) {
+    std::vector<size_t> picked = selector.Select(filespec);
     for (size_t i : picked) chosen[i] = true;
     if (picked.empty()) {
-      Say("no member matches " + Printable(spec) + "; nothing was extracted");
+      Say("no member matches " + Printable(filespec) + "; nothing was extracted");
       zip_discard(opened.zip);
       return kExitBadCommand;
     }

@@ -9,7 +9,7 @@ namespace standin {
 struct ExtractRequest {
   std::string archive;
   std::string target = ".";
-  std::vector<std::string> specs;  // empty: every member
+  std::vector<std::string> filespecs;  // empty: every member
   bool overwrite = false;          // -o: replace existing files without asking
   bool newerOnly = false;          // -n: only members newer than the file on disk
   bool restoreDirs = false;        // -d: recreate the stored directories

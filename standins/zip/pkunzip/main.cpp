@@ -47,6 +47,6 @@ int main(int argc, char** argv) {
   }
   request.archive = line.operands[0];
   if (line.operands.size() > 1) request.target = line.operands[1];
-  if (line.operands.size() > 2) request.specs.assign(line.operands.begin() + 2, line.operands.end());
+  if (line.operands.size() > 2) request.filespecs.assign(line.operands.begin() + 2, line.operands.end());
   return ExtractArchive(request);
 }

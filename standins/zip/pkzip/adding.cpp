@@ -1,5 +1,5 @@
 // Adding, freshening and updating. Nothing is changed unless every file
-// specification found something and every file is readable; the new archive
+// file pattern found something and every file is readable; the new archive
 // is written beside the old and renamed over it (libzip), and sources are
 // deleted for -m only once that archive is on the disk and holds them.
 #include <cstdio>
@@ -92,15 +92,15 @@ int RemoveMovedSources(const std::string& archive, const std::vector<Planned>& m
 }  // namespace
 
 int AddToArchive(const AddRequest& request) {
-  if (request.specs.empty()) {
+  if (request.filespecs.empty()) {
     Say("no files named to add");
     return kExitBadCommand;
   }
   std::vector<FoundFile> files;
-  for (const std::string& spec : request.specs) {
-    std::vector<FoundFile> found = ExpandSpec(spec, request.recurse);
+  for (const std::string& filespec : request.filespecs) {
+    std::vector<FoundFile> found = ExpandSpec(filespec, request.recurse);
     if (found.empty()) {
-      Say("no files match " + Printable(spec) + "; nothing was changed");
+      Say("no files match " + Printable(filespec) + "; nothing was changed");
       return kExitBadCommand;
     }
     for (FoundFile& f : found) files.push_back(std::move(f));

@@ -1,4 +1,4 @@
-// Deleting members. Every specification must match a member, or nothing is
+// Deleting members. Every file pattern must match a member, or nothing is
 // deleted at all.
 #include <cstdio>
 #include <vector>
@@ -9,8 +9,8 @@
 #include "zipper.h"
 
 namespace standin {
-int DeleteFromArchive(const std::string& archive, const std::vector<std::string>& specs) {
-  if (specs.empty()) {
+int DeleteFromArchive(const std::string& archive, const std::vector<std::string>& filespecs) {
+  if (filespecs.empty()) {
     Say("no members named to delete");
     return kExitBadCommand;
   }
@@ -27,11 +27,11 @@ int DeleteFromArchive(const std::string& archive, const std::vector<std::string>
 
   std::vector<bool> doomed(names.size(), false);
   MemberSelector selector(names);
-  for (const std::string& spec : specs) {
-    std::vector<size_t> chosen = selector.Select(spec);
+  for (const std::string& filespec : filespecs) {
+    std::vector<size_t> chosen = selector.Select(filespec);
     for (size_t i : chosen) doomed[i] = true;
     if (chosen.empty()) {
-      Say("no member matches " + Printable(spec) + "; nothing was deleted");
+      Say("no member matches " + Printable(filespec) + "; nothing was deleted");
       zip_discard(zip);
       return kExitBadCommand;
     }

@@ -67,16 +67,16 @@ int main(int argc, char** argv) {
     return kExitBadCommand;
   }
   request.archive = line.operands[0];
-  request.specs.assign(line.operands.begin() + 1, line.operands.end());
+  request.filespecs.assign(line.operands.begin() + 1, line.operands.end());
   switch (job) {
     case Job::List:
-      if (!request.specs.empty()) {
+      if (!request.filespecs.empty()) {
         Say("a listing takes no names");
         return kExitBadCommand;
       }
       return ListArchive(request.archive);
     case Job::Delete:
-      return DeleteFromArchive(request.archive, request.specs);
+      return DeleteFromArchive(request.archive, request.filespecs);
     case Job::Add:
       return AddToArchive(request);
   }

@@ -10,7 +10,7 @@ enum class AddMode { Add, Freshen, Update };
 
 struct AddRequest {
   std::string archive;
-  std::vector<std::string> specs;  // files, directories or wildcards
+  std::vector<std::string> filespecs;  // files, directories or wildcards
   AddMode mode = AddMode::Add;
   int level = 6;             // deflate level; 0 stores
   bool recurse = false;      // -r
@@ -21,6 +21,6 @@ struct AddRequest {
 // Each returns the program's exit code and has said why on failure.
 int ListArchive(const std::string& archive);
 int AddToArchive(const AddRequest& request);
-int DeleteFromArchive(const std::string& archive, const std::vector<std::string>& specs);
+int DeleteFromArchive(const std::string& archive, const std::vector<std::string>& filespecs);
 
 }  // namespace standin

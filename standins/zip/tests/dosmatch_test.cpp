@@ -1,4 +1,4 @@
-// DOS file specifications as the stand-ins match them against file and
+// DOS file patterns as the stand-ins match them against file and
 // member names.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace {
 
 TEST(WildMatch, FollowsDosRules) {
-  struct Case { const char* spec; const char* name; bool match; } cases[] = {
+  struct Case { const char* filespec; const char* name; bool match; } cases[] = {
       {"*.*", "noextension", true},
       {"*", "dir/file.txt", true},
       {"README.*", "readme", true},        // "NAME.*" also means the bare name
@@ -26,13 +26,13 @@ TEST(WildMatch, FollowsDosRules) {
       {"", "a", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(standin::WildMatch(c.spec, c.name), c.match) << c.spec << " / " << c.name;
+    EXPECT_EQ(standin::WildMatch(c.filespec, c.name), c.match) << c.filespec << " / " << c.name;
 }
 
 TEST(MemberSelector, PrefersAMembersOwnNameToItsPattern) {
   std::vector<std::string> names = {"star*.txt", "starX.txt", "Docs/", "docs/a.txt", "README"};
   standin::MemberSelector selector(names);
-  struct Case { const char* spec; std::vector<size_t> chosen; } cases[] = {
+  struct Case { const char* filespec; std::vector<size_t> chosen; } cases[] = {
       {"star*.txt", {0}},
       {"sta?X.txt", {1}},
       {"STAR*", {0, 1}},
@@ -41,7 +41,7 @@ TEST(MemberSelector, PrefersAMembersOwnNameToItsPattern) {
       {"readme", {4}},
       {"nothing", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(selector.Select(c.spec), c.chosen) << c.spec;
+  for (const Case& c : cases) EXPECT_EQ(selector.Select(c.filespec), c.chosen) << c.filespec;
 }
 
 }  // namespace

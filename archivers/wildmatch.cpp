@@ -1,4 +1,4 @@
-#include "filespec.h"
+#include "wildmatch.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@ BOOL HasWildcard(const std::string& strWord) {
   return strWord.find_first_of("*?") != std::string::npos;
 }
 
-// Appends the names that the specification matches; FALSE when none does.
+// Appends the names that the file pattern matches; FALSE when none does.
 BOOL AppendMatches(const std::string& strSpec, BOOL fWithDirectories, std::string& strList) {
   size_t cchDir = strSpec.find_last_of("\\/:");
   std::string strDir = cchDir == std::string::npos ? "" : strSpec.substr(0, cchDir + 1);

@@ -18,7 +18,7 @@ std::string FileListWord(const std::string& strName);
 // The list with every word that holds "*" or "?" replaced by the names it
 // matches, found the way this system matches names (letters in either
 // case), directories too when fWithDirectories: what ZIP does with a file
-// specification under OS/2. The other words, and one that matches nothing
+// file pattern under OS/2. The other words, and one that matches nothing
 // (so ZIP reports it), stay as typed. A list without wildcards comes back
 // as it is.
 std::string ExpandFileSpecs(PCSZ pszFiles, BOOL fWithDirectories);
