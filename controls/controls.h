@@ -3,6 +3,16 @@
 
 #include "os2.h"
 
+// Where a bar sits in its parent, as its creator placed it: the x position,
+// the distance from the parent's top edge, the height, and the fill colour.
+// Each bar keeps its own, so one bar never moves another.
+typedef struct _STRIPPLACE {
+  USHORT usX;
+  USHORT usTopDistance;
+  USHORT usHeight;
+  LONG lColor;
+} STRIPPLACE, *PSTRIPPLACE;
+
 // Toolbar ------------------------------------------------------------------
 
 #define TBK_BUTTON 1
@@ -27,15 +37,10 @@ typedef struct _TOOLBAR {
   LONG iActive;
   LONG cItems;
   TBITEM aItems[TB_MAXITEMS + 1];
-  // Not items: the mouse capture and what CreateToolbar recorded for
-  // re-layout and painting. Kept per toolbar, so the viewer's toolbar never
-  // changes how the main window's is laid out.
+  // Not items: the mouse capture and what CreateToolbar recorded.
   BOOL fCaptured;
   HPOINTER hptrArrow;
-  USHORT usX;
-  USHORT usTopDistance;
-  USHORT usHeight;
-  LONG lColor;
+  STRIPPLACE place;
 } TOOLBAR, *PTOOLBAR;
 
 BOOL WinRegisterToolbar(HAB hab);
@@ -57,11 +62,7 @@ typedef struct _SBITEM {
 typedef struct _STATUSBAR {
   LONG cItems;
   SBITEM aItems[SB_MAXITEMS + 1];
-  // What CreateStatusbar recorded, kept per status bar.
-  USHORT usX;
-  USHORT usTopDistance;
-  USHORT usHeight;
-  LONG lColor;
+  STRIPPLACE place;  // what CreateStatusbar recorded
 } STATUSBAR, *PSTATUSBAR;
 
 BOOL WinRegisterStatusbar(HAB hab);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls.h"
+#include "strip.h"
 #include "ctlassert.h"
 
 static const char szStatusbarClass[] = "StatusbarClass";
@@ -18,21 +19,9 @@ BOOL WinRegisterStatusbar(HAB hab) {
 }
 
 HWND CreateStatusbar(HWND hwndParent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, LONG lColor) {
-  if (cx == 0) cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  if (cy == 0) cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-
-  HWND hwnd = WinCreateWindow(hwndParent, szStatusbarClass, "", WS_VISIBLE, x, y, cx, cy,
-                              hwndParent, HWND_TOP, id, NULL, NULL);
-
-  RECTL rclParent;
-  WinQueryWindowRect(hwndParent, &rclParent);
+  HWND hwnd = CreateStrip(szStatusbarClass, hwndParent, id, x, y, &cx, &cy);
   PSTATUSBAR pStatusbar = hwnd ? StatusbarOf(hwnd) : NULL;
-  if (pStatusbar) {
-    pStatusbar->usX = (USHORT)x;
-    pStatusbar->usTopDistance = (USHORT)(rclParent.yTop - y);
-    pStatusbar->usHeight = (USHORT)cy;
-    pStatusbar->lColor = lColor;
-  }
+  if (pStatusbar) RecordStripPlace(&pStatusbar->place, hwndParent, x, y, cy, lColor);
   return hwnd;
 }
 
@@ -74,18 +63,10 @@ BOOL Statusbar_SetItemText(HWND hwndItem, PCSZ pszText) {
   return WinSetWindowText(hwndItem, pszText);
 }
 
-static void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2) {
-  POINTL ptl = {x1, y1};
-  GpiMove(hps, &ptl);
-  ptl.x = x2;
-  ptl.y = y2;
-  GpiLine(hps, &ptl);
-}
-
 static void PaintStatusbar(HWND hwnd, PSTATUSBAR pStatusbar) {
   RECTL rclUpdate, rclBar, rclParent;
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclUpdate);
-  WinFillRect(hps, &rclUpdate, pStatusbar->lColor);
+  WinFillRect(hps, &rclUpdate, pStatusbar->place.lColor);
 
   WinQueryWindowRect(hwnd, &rclBar);
   WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
@@ -94,35 +75,27 @@ static void PaintStatusbar(HWND hwnd, PSTATUSBAR pStatusbar) {
 
   // The bar is as wide as the screen; its right edge is drawn where the parent ends.
   GpiSetColor(hps, CLR_DARKGRAY);
-  Line(hps, 0, 0, PW - halfBorder + 1, 0);
-  Line(hps, PW - halfBorder + 1, 0, PW - halfBorder + 1, H);
+  StripLine(hps, 0, 0, PW - halfBorder + 1, 0);
+  StripLine(hps, PW - halfBorder + 1, 0, PW - halfBorder + 1, H);
   GpiSetColor(hps, CLR_WHITE);
-  Line(hps, 0, H - 1, W - 2, H - 1);
-  Line(hps, 0, H - 1, 0, -2);
+  StripLine(hps, 0, H - 1, W - 2, H - 1);
+  StripLine(hps, 0, H - 1, 0, -2);
 
   for (LONG i = 0; i < pStatusbar->cItems; i++) {
     PSBITEM pItem = &pStatusbar->aItems[i];
     if (i == pStatusbar->cItems - 1) pItem->rcl.xRight = PW - pStatusbar->aItems[0].rcl.xLeft;
     RECTL& r = pItem->rcl;
     GpiSetColor(hps, CLR_DARKGRAY);
-    Line(hps, r.xLeft, r.yTop, r.xLeft, r.yBottom);
-    Line(hps, r.xLeft, r.yTop, r.xRight, r.yTop);
+    StripLine(hps, r.xLeft, r.yTop, r.xLeft, r.yBottom);
+    StripLine(hps, r.xLeft, r.yTop, r.xRight, r.yTop);
     GpiSetColor(hps, CLR_WHITE);
-    Line(hps, r.xLeft, r.yBottom, r.xRight, r.yBottom);
-    Line(hps, r.xRight, r.yBottom, r.xRight, r.yTop);
+    StripLine(hps, r.xLeft, r.yBottom, r.xRight, r.yBottom);
+    StripLine(hps, r.xRight, r.yBottom, r.xRight, r.yTop);
     WinSetWindowPos(pItem->hwndText, HWND_TOP, r.xLeft + 3, r.yBottom + 1,
                     r.xRight - r.xLeft - 6, r.yTop - r.yBottom - 2,
                     SWP_MOVE | SWP_SIZE | SWP_SHOW);
   }
   WinEndPaint(hps);
-}
-
-static void RelayoutStatusbar(HWND hwnd, PSTATUSBAR pStatusbar, MPARAM mp1) {
-  RECTL rclParent;
-  WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
-  WinSetWindowPos(hwnd, HWND_TOP, rclParent.xLeft + pStatusbar->usX,
-                  SHORT2FROMMP(mp1) - pStatusbar->usTopDistance, SHORT1FROMMP(mp1),
-                  pStatusbar->usHeight, SWP_MOVE | SWP_SIZE);
 }
 
 MRESULT EXPENTRY statusbarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -142,7 +115,7 @@ MRESULT EXPENTRY statusbarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
     case WM_USER:
       if (!pStatusbar) break;
-      RelayoutStatusbar(hwnd, pStatusbar, mp1);
+      RelayoutStrip(hwnd, &pStatusbar->place, mp1);
       return 0;
 
     case WM_SETFOCUS:

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "controls.h"
+#include "strip.h"
 #include "ctlassert.h"
 
 static const char szToolbarClass[] = "ToolbarClass";
@@ -20,21 +21,9 @@ BOOL WinRegisterToolbar(HAB hab) {
 }
 
 HWND CreateToolbar(HWND hwndParent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, LONG lColor) {
-  if (cx == 0) cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  if (cy == 0) cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-
-  HWND hwnd = WinCreateWindow(hwndParent, szToolbarClass, "", WS_VISIBLE, x, y, cx, cy,
-                              hwndParent, HWND_TOP, id, NULL, NULL);
-
-  RECTL rclParent;
-  WinQueryWindowRect(hwndParent, &rclParent);
+  HWND hwnd = CreateStrip(szToolbarClass, hwndParent, id, x, y, &cx, &cy);
   PTOOLBAR pToolbar = hwnd ? ToolbarOf(hwnd) : NULL;
-  if (pToolbar) {
-    pToolbar->usX = (USHORT)x;
-    pToolbar->usTopDistance = (USHORT)(rclParent.yTop - y);
-    pToolbar->usHeight = (USHORT)cy;
-    pToolbar->lColor = lColor;
-  }
+  if (pToolbar) RecordStripPlace(&pToolbar->place, hwndParent, x, y, cy, lColor);
   return hwnd;
 }
 
@@ -77,14 +66,6 @@ LONG Toolbar_AddItem(HMODULE hmod, HWND hwndToolbar, PCSZ pszKind, ULONG ulComma
   return n;
 }
 
-static void Line(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2) {
-  POINTL ptl = {x1, y1};
-  GpiMove(hps, &ptl);
-  ptl.x = x2;
-  ptl.y = y2;
-  GpiLine(hps, &ptl);
-}
-
 static void DrawItem(HPS hps, PTBITEM pItem) {
   if (pItem->usKind == TBK_PANEL) pItem->fFrame = pItem->f3D = FALSE;
   LONG xL = pItem->rcl.xLeft, yB = pItem->rcl.yBottom;
@@ -105,11 +86,11 @@ static void DrawItem(HPS hps, PTBITEM pItem) {
 
   if (pItem->usKind == TBK_PANEL) {
     GpiSetColor(hps, CLR_DARKGRAY);
-    Line(hps, xL, yT, xL, yB);
-    Line(hps, xL, yT, xR, yT);
+    StripLine(hps, xL, yT, xL, yB);
+    StripLine(hps, xL, yT, xR, yT);
     GpiSetColor(hps, CLR_WHITE);
-    Line(hps, xL, yB, xR, yB);
-    Line(hps, xR, yB, xR, yT);
+    StripLine(hps, xL, yB, xR, yB);
+    StripLine(hps, xR, yB, xR, yT);
     return;
   }
   if (pItem->hbmUp == NULLHANDLE) return;
@@ -121,13 +102,13 @@ static void DrawItem(HPS hps, PTBITEM pItem) {
   if (!pItem->f3D) return;
 
   GpiSetColor(hps, pItem->fDown ? CLR_DARKGRAY : CLR_WHITE);
-  Line(hps, xL + 1, yT, xR, yT);
-  Line(hps, xL + 1, yT, xL + 1, yB);
+  StripLine(hps, xL + 1, yT, xR, yT);
+  StripLine(hps, xL + 1, yT, xL + 1, yB);
   if (pItem->fDown) return;
   GpiSetColor(hps, CLR_DARKGRAY);
-  Line(hps, xR, yT, xR, yB);
-  Line(hps, xR - 1, yT - 1, xR - 1, yB);
-  Line(hps, xR - 1, yB, xL + 1, yB);
+  StripLine(hps, xR, yT, xR, yB);
+  StripLine(hps, xR - 1, yT - 1, xR - 1, yB);
+  StripLine(hps, xR - 1, yB, xL + 1, yB);
 }
 
 static void RedrawItem(HWND hwnd, PTBITEM pItem) {
@@ -139,7 +120,7 @@ static void RedrawItem(HWND hwnd, PTBITEM pItem) {
 static void PaintToolbar(HWND hwnd, PTOOLBAR pToolbar) {
   RECTL rclUpdate, rclBar, rclParent;
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclUpdate);
-  WinFillRect(hps, &rclUpdate, pToolbar->lColor);
+  WinFillRect(hps, &rclUpdate, pToolbar->place.lColor);
 
   WinQueryWindowRect(hwnd, &rclBar);
   WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
@@ -147,11 +128,11 @@ static void PaintToolbar(HWND hwnd, PTOOLBAR pToolbar) {
   LONG halfBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER) / 2;
 
   GpiSetColor(hps, CLR_DARKGRAY);
-  Line(hps, 0, 0, PW - halfBorder + 1, 0);
-  Line(hps, PW - halfBorder + 1, 0, PW - halfBorder + 1, H - 1);
+  StripLine(hps, 0, 0, PW - halfBorder + 1, 0);
+  StripLine(hps, PW - halfBorder + 1, 0, PW - halfBorder + 1, H - 1);
   GpiSetColor(hps, CLR_WHITE);
-  Line(hps, 0, H - 1, W - 1, H - 1);
-  Line(hps, 0, H - 1, 0, -2);
+  StripLine(hps, 0, H - 1, W - 1, H - 1);
+  StripLine(hps, 0, H - 1, 0, -2);
 
   for (LONG i = 0; i < pToolbar->cItems; i++) DrawItem(hps, &pToolbar->aItems[i]);
   WinEndPaint(hps);
@@ -210,14 +191,6 @@ static void OnButton1Up(HWND hwnd, PTOOLBAR pToolbar, MPARAM mp1) {
   WinSetCapture(HWND_DESKTOP, NULLHANDLE);
 }
 
-static void RelayoutToolbar(HWND hwnd, PTOOLBAR pToolbar, MPARAM mp1) {
-  RECTL rclParent;
-  WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
-  WinSetWindowPos(hwnd, HWND_TOP, rclParent.xLeft + pToolbar->usX,
-                  SHORT2FROMMP(mp1) - pToolbar->usTopDistance, SHORT1FROMMP(mp1),
-                  pToolbar->usHeight, SWP_MOVE | SWP_SIZE);
-}
-
 static void DestroyToolbar(HWND hwnd, PTOOLBAR pToolbar) {
   for (LONG i = 0; i < pToolbar->cItems; i++) {
     if (pToolbar->aItems[i].hbmUp) GpiDeleteBitmap(pToolbar->aItems[i].hbmUp);
@@ -248,7 +221,7 @@ MRESULT EXPENTRY ToolbarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON2DOWN:
       WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2);
       return 0;
-    case WM_USER: RelayoutToolbar(hwnd, pToolbar, mp1); return 0;
+    case WM_USER: RelayoutStrip(hwnd, &pToolbar->place, mp1); return 0;
     case WM_SETFOCUS:
       if (HWNDFROMMP(mp1) == hwnd && SHORT1FROMMP(mp2)) {
         WinSetFocus(HWND_DESKTOP, WinQueryWindow(hwnd, QW_PARENT));
