@@ -477,7 +477,13 @@ class QtBackend : public Backend {
  public:
   bool InitGuiThread(std::string* error) override {
     if (!EnsureApplication(error)) return false;
-    if (!g_wake) g_wake = new WakeTarget;
+    if (!g_wake) {
+      g_wake = new WakeTarget;
+      // A heartbeat for the loop: should a wake-up ever go astray, work
+      // posted to this thread still runs within a tick instead of waiting
+      // for the next input.
+      g_wake->startTimer(50);
+    }
     RegisterControlClasses();
     InstallMessageBoxPresenter();
     // DosBeep rings the desktop's bell, from whichever thread beeps.
