@@ -92,11 +92,10 @@ void InfoZip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, 
 }
 
 ULONG InfoZip_ListArchive(PSZ pszArchive) {
-  Archiver unzipper;
-  QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
-  ParmString& parms = ScratchParms();
-  InfoZip_ListParms(parms, unzipper.form, unzipper.szName, pszArchive);
-  return StartArchiver(unzipper.form, parms);
+  return RunArchiverOperation(KEY_UNZIPPER, pszDefaultUnZipper, nullptr,
+                              [&](ParmString& parms, const Archiver& unzipper) {
+    InfoZip_ListParms(parms, unzipper.form, unzipper.szName, pszArchive);
+  });
 }
 
 ULONG InfoZip_BuildFileList(PSZ pszArchive) {
@@ -158,25 +157,19 @@ ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCo
 }
 
 ULONG InfoZip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
-  Archiver zipper;
-  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
-  ParmString& parms = ScratchParms();
-  InfoZip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
-  ULONG rc = StartArchiver(zipper.form, parms);
-  ReleaseFileList(pszFiles);
-  return rc;
+  return RunArchiverOperation(KEY_ZIPPER, pszDefaultZipper, pszFiles,
+                              [&](ParmString& parms, const Archiver& zipper) {
+    InfoZip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
+  });
 }
 
 ULONG InfoZip_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
                            BOOL fRestoreDirs) {
-  Archiver unzipper;
-  QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
-  ParmString& parms = ScratchParms();
-  InfoZip_ExtractParms(parms, unzipper.form, unzipper.szName, pszArchive, pszFiles, pszTarget,
-                       fNewerOnly, fRestoreDirs);
-  ULONG rc = StartArchiver(unzipper.form, parms);
-  ReleaseFileList(pszFiles);
-  return rc;
+  return RunArchiverOperation(KEY_UNZIPPER, pszDefaultUnZipper, pszFiles,
+                              [&](ParmString& parms, const Archiver& unzipper) {
+    InfoZip_ExtractParms(parms, unzipper.form, unzipper.szName, pszArchive, pszFiles, pszTarget,
+                         fNewerOnly, fRestoreDirs);
+  });
 }
 
 ULONG InfoZip_MakeExe(PSZ pszArchive) {

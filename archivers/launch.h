@@ -44,6 +44,22 @@ ULONG StartCommandProcessor(ParmString& parms);
 // length and released.
 void ReleaseFileList(PSZ pszFiles);
 
+// One operation of an archiver family: reads the archiver named by the
+// profile key, lets build append the operation's pieces (in the archiver's
+// form) to this thread's parameter string, runs it, and releases the file
+// list the operation took over (none for a listing). Returns StartArchiver's
+// result.
+template <typename Build>
+ULONG RunArchiverOperation(PCSZ pszKey, PCSZ pszDefault, PSZ pszFiles, Build build) {
+  Archiver archiver;
+  QueryArchiver(pszKey, pszDefault, archiver);
+  ParmString& parms = ScratchParms();
+  build(parms, archiver);
+  ULONG rc = StartArchiver(archiver.form, parms);
+  ReleaseFileList(pszFiles);
+  return rc;
+}
+
 // Opens the capture file for reading and the list file for writing, calls
 // the family's reader on them and closes both. 0 when either cannot be
 // opened, else the reader's result.

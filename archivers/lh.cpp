@@ -78,45 +78,35 @@ void Lh_MakeExeParms(ParmString& parms, PCSZ pszSelfExtractor, PCSZ pszArchive) 
 }
 
 ULONG Lh_ListArchive(PSZ pszArchive) {
-  Archiver lh;
-  QueryArchiver(KEY_LHAER, pszDefaultLh, lh);
-  ParmString& parms = ScratchParms();
-  Lh_ListParms(parms, lh.form, lh.szName, pszArchive);
-  return StartArchiver(lh.form, parms);
+  return RunArchiverOperation(KEY_LHAER, pszDefaultLh, nullptr,
+                              [&](ParmString& parms, const Archiver& lh) {
+    Lh_ListParms(parms, lh.form, lh.szName, pszArchive);
+  });
 }
 
 ULONG Lh_BuildFileList(PSZ pszArchive) { return ConvertListing(Lh_ReadListing); }
 
 ULONG Lh_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, BOOL fCollect,
                   BOOL fStorePaths, BOOL fMoveFiles) {
-  Archiver lh;
-  QueryArchiver(KEY_LHAER, pszDefaultLh, lh);
-  ParmString& parms = ScratchParms();
-  Lh_AddParms(parms, lh.form, lh.szName, pszArchive, pszFiles, ulAddMode, fCollect, fStorePaths,
-              fMoveFiles);
-  ULONG rc = StartArchiver(lh.form, parms);
-  ReleaseFileList(pszFiles);
-  return rc;
+  return RunArchiverOperation(KEY_LHAER, pszDefaultLh, pszFiles,
+                              [&](ParmString& parms, const Archiver& lh) {
+    Lh_AddParms(parms, lh.form, lh.szName, pszArchive, pszFiles, ulAddMode, fCollect,
+                fStorePaths, fMoveFiles);
+  });
 }
 
 ULONG Lh_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
-  Archiver lh;
-  QueryArchiver(KEY_LHAER, pszDefaultLh, lh);
-  ParmString& parms = ScratchParms();
-  Lh_DeleteParms(parms, lh.form, lh.szName, pszArchive, pszFiles);
-  ULONG rc = StartArchiver(lh.form, parms);
-  ReleaseFileList(pszFiles);
-  return rc;
+  return RunArchiverOperation(KEY_LHAER, pszDefaultLh, pszFiles,
+                              [&](ParmString& parms, const Archiver& lh) {
+    Lh_DeleteParms(parms, lh.form, lh.szName, pszArchive, pszFiles);
+  });
 }
 
 ULONG Lh_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fRestoreDirs) {
-  Archiver lh;
-  QueryArchiver(KEY_LHAER, pszDefaultLh, lh);
-  ParmString& parms = ScratchParms();
-  Lh_ExtractParms(parms, lh.form, lh.szName, pszArchive, pszFiles, pszTarget, fRestoreDirs);
-  ULONG rc = StartArchiver(lh.form, parms);
-  ReleaseFileList(pszFiles);
-  return rc;
+  return RunArchiverOperation(KEY_LHAER, pszDefaultLh, pszFiles,
+                              [&](ParmString& parms, const Archiver& lh) {
+    Lh_ExtractParms(parms, lh.form, lh.szName, pszArchive, pszFiles, pszTarget, fRestoreDirs);
+  });
 }
 
 ULONG Lh_MakeExe(PSZ pszArchive) {

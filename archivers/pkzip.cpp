@@ -67,47 +67,37 @@ void Pkzip_MakeExeParms(ParmString& parms, PCSZ pszArchive) {
 }
 
 ULONG Pkzip_ListArchive(PSZ pszArchive) {
-  Archiver zipper;
-  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
-  ParmString& parms = ScratchParms();
-  Pkzip_ListParms(parms, zipper.form, zipper.szName, pszArchive);
-  return StartArchiver(zipper.form, parms);
+  return RunArchiverOperation(KEY_ZIPPER, pszDefaultZipper, nullptr,
+                              [&](ParmString& parms, const Archiver& zipper) {
+    Pkzip_ListParms(parms, zipper.form, zipper.szName, pszArchive);
+  });
 }
 
 ULONG Pkzip_BuildFileList(PSZ pszArchive) { return ConvertListing(Pkzip_ReadListing); }
 
 ULONG Pkzip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
                      BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
-  Archiver zipper;
-  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
-  ParmString& parms = ScratchParms();
-  Pkzip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, ulAddMode,
-                 ulCompression, fCollect, fStorePaths, fMoveFiles);
-  ULONG rc = StartArchiver(zipper.form, parms);
-  ReleaseFileList(pszFiles);
-  return rc;
+  return RunArchiverOperation(KEY_ZIPPER, pszDefaultZipper, pszFiles,
+                              [&](ParmString& parms, const Archiver& zipper) {
+    Pkzip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, ulAddMode,
+                   ulCompression, fCollect, fStorePaths, fMoveFiles);
+  });
 }
 
 ULONG Pkzip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
-  Archiver zipper;
-  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
-  ParmString& parms = ScratchParms();
-  Pkzip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
-  ULONG rc = StartArchiver(zipper.form, parms);
-  ReleaseFileList(pszFiles);
-  return rc;
+  return RunArchiverOperation(KEY_ZIPPER, pszDefaultZipper, pszFiles,
+                              [&](ParmString& parms, const Archiver& zipper) {
+    Pkzip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
+  });
 }
 
 ULONG Pkzip_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
                          BOOL fRestoreDirs) {
-  Archiver unzipper;
-  QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
-  ParmString& parms = ScratchParms();
-  Pkzip_ExtractParms(parms, unzipper.form, unzipper.szName, pszArchive, pszFiles, pszTarget,
-                     fNewerOnly, fRestoreDirs);
-  ULONG rc = StartArchiver(unzipper.form, parms);
-  ReleaseFileList(pszFiles);
-  return rc;
+  return RunArchiverOperation(KEY_UNZIPPER, pszDefaultUnZipper, pszFiles,
+                              [&](ParmString& parms, const Archiver& unzipper) {
+    Pkzip_ExtractParms(parms, unzipper.form, unzipper.szName, pszArchive, pszFiles, pszTarget,
+                       fNewerOnly, fRestoreDirs);
+  });
 }
 
 ULONG Pkzip_MakeExe(PSZ pszArchive) {
