@@ -64,22 +64,8 @@ BOOL Statusbar_SetItemText(HWND hwndItem, PCSZ pszText) {
 }
 
 static void PaintStatusbar(HWND hwnd, PSTATUSBAR pStatusbar) {
-  RECTL rclUpdate, rclBar, rclParent;
-  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclUpdate);
-  WinFillRect(hps, &rclUpdate, pStatusbar->place.lColor);
-
-  WinQueryWindowRect(hwnd, &rclBar);
-  WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
-  LONG W = rclBar.xRight, H = rclBar.yTop, PW = rclParent.xRight;
-  LONG halfBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER) / 2;
-
-  // The bar is as wide as the screen; its right edge is drawn where the parent ends.
-  GpiSetColor(hps, CLR_DARKGRAY);
-  StripLine(hps, 0, 0, PW - halfBorder + 1, 0);
-  StripLine(hps, PW - halfBorder + 1, 0, PW - halfBorder + 1, H);
-  GpiSetColor(hps, CLR_WHITE);
-  StripLine(hps, 0, H - 1, W - 2, H - 1);
-  StripLine(hps, 0, H - 1, 0, -2);
+  LONG PW;
+  HPS hps = BeginStripPaint(hwnd, &pStatusbar->place, 0, -2, &PW);
 
   for (LONG i = 0; i < pStatusbar->cItems; i++) {
     PSBITEM pItem = &pStatusbar->aItems[i];

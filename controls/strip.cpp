@@ -25,6 +25,27 @@ void RelayoutStrip(HWND hwnd, const STRIPPLACE* pPlace, MPARAM mp1) {
                   SWP_MOVE | SWP_SIZE);
 }
 
+HPS BeginStripPaint(HWND hwnd, const STRIPPLACE* pPlace, LONG dyRightEdge, LONG dxTopEdge,
+                    PLONG pxParentRight) {
+  RECTL rclUpdate, rclBar, rclParent;
+  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclUpdate);
+  WinFillRect(hps, &rclUpdate, pPlace->lColor);
+
+  WinQueryWindowRect(hwnd, &rclBar);
+  WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
+  LONG W = rclBar.xRight, H = rclBar.yTop, PW = rclParent.xRight;
+  LONG halfBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER) / 2;
+
+  GpiSetColor(hps, CLR_DARKGRAY);
+  StripLine(hps, 0, 0, PW - halfBorder + 1, 0);
+  StripLine(hps, PW - halfBorder + 1, 0, PW - halfBorder + 1, H + dyRightEdge);
+  GpiSetColor(hps, CLR_WHITE);
+  StripLine(hps, 0, H - 1, W + dxTopEdge, H - 1);
+  StripLine(hps, 0, H - 1, 0, -2);
+  if (pxParentRight) *pxParentRight = PW;
+  return hps;
+}
+
 void StripLine(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2) {
   POINTL ptl = {x1, y1};
   GpiMove(hps, &ptl);

@@ -18,5 +18,14 @@ void RecordStripPlace(PSTRIPPLACE pPlace, HWND hwndParent, LONG x, LONG y, LONG 
 // WM_USER): the recorded distance from its top, its full width.
 void RelayoutStrip(HWND hwnd, const STRIPPLACE* pPlace, MPARAM mp1);
 
+// Begins painting a bar: fills what is to be painted with the bar's colour
+// and draws its raised edges. The bar is as wide as the screen, so its right
+// edge is drawn where the parent ends. The two bars' edges end a pixel apart:
+// the right edge rises to the bar's height plus dyRightEdge, the top edge
+// runs to the bar's width plus dxTopEdge. *pxParentRight receives the right
+// edge of the parent's rectangle. End with WinEndPaint.
+HPS BeginStripPaint(HWND hwnd, const STRIPPLACE* pPlace, LONG dyRightEdge, LONG dxTopEdge,
+                    PLONG pxParentRight);
+
 // A line from (x1, y1) to (x2, y2) in the current colour.
 void StripLine(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2);

@@ -1,7 +1,7 @@
 // The toolbar: a raised strip of bitmap buttons that it draws itself. A click
 // sends its parent the same WM_COMMAND as the menu item of that identifier.
 #include <cstdlib>
-#include <strings.h>
+#include <cctype>
 
 #include "controls.h"
 #include "strip.h"
@@ -27,10 +27,17 @@ HWND CreateToolbar(HWND hwndParent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, 
   return hwnd;
 }
 
+static BOOL SameName(PCSZ psz1, PCSZ psz2) {
+  for (; *psz1 && *psz2; psz1++, psz2++) {
+    if (std::tolower((UCHAR)*psz1) != std::tolower((UCHAR)*psz2)) return FALSE;
+  }
+  return *psz1 == *psz2;
+}
+
 static USHORT KindFromName(PCSZ pszKind) {
   if (!pszKind) return TBK_PANEL;
-  if (!strcasecmp(pszKind, "Button") || !strcasecmp(pszKind, "PushButton")) return TBK_BUTTON;
-  if (!strcasecmp(pszKind, "Check") || !strcasecmp(pszKind, "Checkbox")) return TBK_CHECK;
+  if (SameName(pszKind, "Button") || SameName(pszKind, "PushButton")) return TBK_BUTTON;
+  if (SameName(pszKind, "Check") || SameName(pszKind, "Checkbox")) return TBK_CHECK;
   return TBK_PANEL;
 }
 
@@ -118,21 +125,7 @@ static void RedrawItem(HWND hwnd, PTBITEM pItem) {
 }
 
 static void PaintToolbar(HWND hwnd, PTOOLBAR pToolbar) {
-  RECTL rclUpdate, rclBar, rclParent;
-  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclUpdate);
-  WinFillRect(hps, &rclUpdate, pToolbar->place.lColor);
-
-  WinQueryWindowRect(hwnd, &rclBar);
-  WinQueryWindowRect(WinQueryWindow(hwnd, QW_PARENT), &rclParent);
-  LONG W = rclBar.xRight, H = rclBar.yTop, PW = rclParent.xRight;
-  LONG halfBorder = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER) / 2;
-
-  GpiSetColor(hps, CLR_DARKGRAY);
-  StripLine(hps, 0, 0, PW - halfBorder + 1, 0);
-  StripLine(hps, PW - halfBorder + 1, 0, PW - halfBorder + 1, H - 1);
-  GpiSetColor(hps, CLR_WHITE);
-  StripLine(hps, 0, H - 1, W - 1, H - 1);
-  StripLine(hps, 0, H - 1, 0, -2);
+  HPS hps = BeginStripPaint(hwnd, &pToolbar->place, -1, -1, NULL);
 
   for (LONG i = 0; i < pToolbar->cItems; i++) DrawItem(hps, &pToolbar->aItems[i]);
   WinEndPaint(hps);
