@@ -1,9 +1,8 @@
 #include "assertion.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 static void AskToContinue(PCSZ pszText) {
   ULONG ulAnswer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, "Assertion failed. Continue?",
@@ -11,7 +10,7 @@ static void AskToContinue(PCSZ pszText) {
   if (ulAnswer == MBID_NO) {
     // At once: no destructors or exit handlers run while the other thread may still work.
     std::fflush(nullptr);
-    _exit(1);
+    std::_Exit(1);
   }
 }
 

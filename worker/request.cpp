@@ -3,18 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-static void ReleaseFiles(PSZ pszFiles) {
-  if (!pszFiles) return;
-  memset(pszFiles, 0, strlen(pszFiles));
-  free(pszFiles);
-}
+#include "launch.h"
 
 POPREQUEST MakeRequest(PMAININFO pInfo, USHORT usCode) {
   POPREQUEST pRequest = (POPREQUEST)calloc(1, sizeof(OPREQUEST));
   PSZ pszFiles = pInfo->Files;
   pInfo->Files = NULL;
   if (!pRequest) {
-    ReleaseFiles(pszFiles);
+    ReleaseFileList(pszFiles);
     return NULL;
   }
   pRequest->usCode = usCode;
@@ -45,6 +41,6 @@ BOOL PostOperation(PMAININFO pInfo, USHORT usCode) {
 
 void DiscardRequest(POPREQUEST pRequest) {
   if (!pRequest) return;
-  ReleaseFiles(pRequest->Files);
+  ReleaseFileList(pRequest->Files);
   free(pRequest);
 }
