@@ -17,8 +17,8 @@
 // the writable copy searched first). Roots are absolute host paths; a '%',
 // ';' or '|' inside one is written %25, %3B or %7C. Letters are case-blind;
 // Z is refused. Example:
-//   OS2_DRIVES=C=/home/ann/.local/share/kestro/drive_c;H=/home/ann;R=/;
-//              P=/opt/cratewise/bin|/home/ann/.local/share/kestro/program
+//   OS2_DRIVES=C=/home/ann/.local/share/app/drive_c;H=/home/ann;R=/;
+//              P=/opt/app/bin|/home/ann/.local/share/app/program
 //
 // Defaults, without OS2_DRIVES: C: $XDG_DATA_HOME (or ~/.local/share) /
 // <program name>/drive_c, H: $HOME, R: /, P: the directory of the running
@@ -107,7 +107,7 @@ APIRET SetCurrentDirectory(const char* dosPath);
 // The host directory of the current directory, for a child's working directory.
 std::string CurrentHostDirectory();
 
-// The DOS path of the running executable on the program drive ("P:\kestro").
+// The DOS path of the running executable on the program drive ("P:\app").
 std::string ProgramDosPath();
 
 }  // namespace os2p::fs

@@ -8,7 +8,7 @@ namespace os2p::fs {
 
 std::string ExecutablePath();  // the running executable, symlinks resolved
 std::string ExecutableDir();
-std::string ExecutableName();  // its file name, e.g. "kestro"
+std::string ExecutableName();  // its file name, e.g. "app"
 
 std::string JoinHost(const std::string& dir, const std::string& name);
 std::string JoinHost(const std::string& dir, const std::vector<std::string>& names);

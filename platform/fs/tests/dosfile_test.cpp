@@ -138,12 +138,12 @@ TEST(DosFind, EntriesArePackedAndChained) {
 
 TEST(DosFind, ProgramDriveListsBothSidesOnce) {
   ScopedTestDrives scratch;
-  std::string install = scratch.WriteFile('C', "bin/Kestro.hlp", "h");
+  std::string install = scratch.WriteFile('C', "bin/App.hlp", "h");
   install = install.substr(0, install.rfind('/'));
-  scratch.WriteFile('C', "bin/Kestro.ini", "installed");
+  scratch.WriteFile('C', "bin/App.ini", "installed");
   ScopedTestDrives drives(install);
-  drives.WriteFile('P', "KESTRO.INI", "mine");
-  EXPECT_EQ(FindAll("P:\\*", FILE_NORMAL), (std::vector<std::string>{"Kestro.hlp", "KESTRO.INI"}));
+  drives.WriteFile('P', "APP.INI", "mine");
+  EXPECT_EQ(FindAll("P:\\*", FILE_NORMAL), (std::vector<std::string>{"App.hlp", "APP.INI"}));
 }
 
 TEST(DosPathInfo, StandardInformationAndErrors) {

@@ -121,7 +121,7 @@ TEST(DriveMap, HostPathsBecomeDosPathsOfTheMostSpecificDrive) {
   EXPECT_EQ(Dos(drives.HostDir('H') + "/Downloads/a b.zip"), "H:\\Downloads\\a b.zip");
   EXPECT_EQ(Dos(drives.HostDir('H')), "H:\\");
   EXPECT_EQ(Dos(drives.HostDir('H') + "/x/../y/./z"), "H:\\y\\z");
-  EXPECT_EQ(Dos(drives.HostDir('P') + "/Kestro.ini"), "P:\\Kestro.ini");
+  EXPECT_EQ(Dos(drives.HostDir('P') + "/App.ini"), "P:\\App.ini");
   EXPECT_EQ(Dos(drives.InstallDir() + "/cmd"), "P:\\cmd");
   std::string dos;
   EXPECT_FALSE(ToDosPath(drives.HostDir('C') + "x", dos));  // a sibling, not inside
@@ -133,16 +133,16 @@ TEST(DriveMap, HostPathsBecomeDosPathsOfTheMostSpecificDrive) {
 
 TEST(DriveMap, ProgramDriveReadsTheUserCopyFirstAndWritesIntoIt) {
   ScopedTestDrives install;  // only for a scratch directory to install into
-  std::string installDir = install.WriteFile('C', "bin/Kestro.hlp", "help");
+  std::string installDir = install.WriteFile('C', "bin/App.hlp", "help");
   installDir = installDir.substr(0, installDir.rfind('/'));
-  install.WriteFile('C', "bin/Kestro.ini", "shipped");
+  install.WriteFile('C', "bin/App.ini", "shipped");
   install.WriteFile('C', "bin/Sub/readme", "r");
   ScopedTestDrives drives(installDir);
-  EXPECT_EQ(Host("P:\\kestro.hlp"), installDir + "/Kestro.hlp");
-  EXPECT_EQ(Host("P:\\Kestro.ini"), installDir + "/Kestro.ini");
-  EXPECT_EQ(Host("P:\\Kestro.ini", true), drives.HostDir('P') + "/Kestro.ini");
-  std::string copy = drives.WriteFile('P', "Kestro.ini", "mine");
-  EXPECT_EQ(Host("P:\\KESTRO.INI"), copy);
+  EXPECT_EQ(Host("P:\\app.hlp"), installDir + "/App.hlp");
+  EXPECT_EQ(Host("P:\\App.ini"), installDir + "/App.ini");
+  EXPECT_EQ(Host("P:\\App.ini", true), drives.HostDir('P') + "/App.ini");
+  std::string copy = drives.WriteFile('P', "App.ini", "mine");
+  EXPECT_EQ(Host("P:\\APP.INI"), copy);
   // A write below an installed folder makes that folder in the user copy.
   EXPECT_EQ(Host("P:\\sub\\new.txt", true), drives.HostDir('P') + "/Sub/new.txt");
   struct stat st;
