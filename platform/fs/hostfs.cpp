@@ -28,7 +28,6 @@ struct MapState {
   std::vector<Drive> drives;
   char currentDrive = 'C';
   std::map<char, std::string> currentDirs;  // per drive: "" for the root, else "A\B"
-  std::string privateRootToMake;            // made when the private drive is first used
 };
 
 MapState& State() {
@@ -158,17 +157,22 @@ void SetStartingDirectory(MapState& state) {
   }
 }
 
+// The places of the map that are the program's own to write: the private
+// drive and the writable copy of an overlay drive. They must exist before any
+// process can write there, a child included: a child gets the map in its
+// environment and writes (the capture file of a redirection) without ever
+// resolving a path through this process, so they are made with the map.
+void MakeWritablePlaces(const std::vector<Drive>& drives) {
+  for (const Drive& drive : drives) {
+    if (drive.letter == 'C') MakeHostDirs(drive.root);
+    if (!drive.overlay.empty()) MakeHostDirs(drive.overlay);
+  }
+}
+
 void LoadLocked(MapState& state) {
   std::string configured = Getenv("OS2_DRIVES");
   state.drives = configured.empty() ? DefaultDriveMap() : ParseDriveMap(configured);
-  state.privateRootToMake.clear();
-  if (configured.empty()) {
-    // The private drive must exist for "c:\fv.cap" to be writable on a first
-    // run; it is made when first used, so a program that never uses it leaves
-    // no trace in the user's data directory.
-    for (const Drive& drive : state.drives)
-      if (drive.letter == 'C') state.privateRootToMake = drive.root;
-  }
+  MakeWritablePlaces(state.drives);
   state.loaded = true;
   SetStartingDirectory(state);
 }
@@ -211,10 +215,6 @@ APIRET ParseDosLocked(MapState& state, const char* dosPath, ParsedDos& parsed) {
     text.erase(0, 2);
   }
   if (!FindDrive(state, letter)) return ERROR_INVALID_DRIVE;
-  if (letter == 'C' && !state.privateRootToMake.empty()) {
-    MakeHostDirs(state.privateRootToMake);
-    state.privateRootToMake.clear();
-  }
   std::vector<std::string> parts;
   if (text.empty() || (text[0] != '\\' && text[0] != '/')) {
     auto it = state.currentDirs.find(letter);

@@ -93,10 +93,20 @@ KestroProcess::~KestroProcess() {
   std::filesystem::remove_all(root_, ignored);
 }
 
-std::string KestroProcess::HostDir(char letter) const { return root_ + "/" + letter; }
+std::string KestroProcess::HostDir(char letter) const {
+  if (!defaultMap_) return root_ + "/" + letter;
+  std::string data = root_ + "/home/.local/share/kestro";
+  switch (letter) {
+    case 'C': return data + "/drive_c";
+    case 'H': return root_ + "/home";
+    case 'P': return data + "/program";
+    default: return "/";
+  }
+}
 
 bool KestroProcess::WriteProfile(
     const std::vector<std::pair<std::string, std::string>>& keys) const {
+  std::filesystem::create_directories(HostDir('P'));
   std::ofstream out(HostDir('P') + "/Kestro.ini", std::ios::binary);
   out << "; OS/2 private profile\n[Kestro]\n";
   for (const auto& [key, value] : keys) out << key << "=" << value << "\n";
@@ -113,11 +123,13 @@ std::vector<std::string> KestroProcess::Environment(const std::string& programDi
   std::string home = root_ + "/home";
   if (!display.empty()) env.push_back("DISPLAY=" + display);
   env.push_back("QT_QPA_PLATFORM=xcb");
-  env.push_back("OS2_DRIVES=C=" + DriveRoot(HostDir('C')) + ";H=" + DriveRoot(HostDir('H')) +
-                ";P=" + DriveRoot(programDir) + "|" + DriveRoot(HostDir('P')) +
-                ";R=" + DriveRoot(HostDir('R')));
+  if (!defaultMap_) {
+    env.push_back("OS2_DRIVES=C=" + DriveRoot(HostDir('C')) + ";H=" + DriveRoot(HostDir('H')) +
+                  ";P=" + DriveRoot(programDir) + "|" + DriveRoot(HostDir('P')) +
+                  ";R=" + DriveRoot(HostDir('R')));
+    env.push_back("OS2_CURDIR=C:\\");
+  }
   env.push_back("OS2_QUEUES=" + root_ + "/queues");
-  env.push_back("OS2_CURDIR=C:\\");
   env.push_back("HOME=" + home);
   env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
   env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
@@ -156,7 +168,7 @@ bool KestroProcess::Start(const std::string& program, const std::vector<std::str
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/stderr.txt").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, HostDir('C').c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, (defaultMap_ ? HostDir('H') : HostDir('C')).c_str());
   started_ = Clock::now();
   int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

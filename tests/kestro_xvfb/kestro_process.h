@@ -66,6 +66,14 @@ class KestroProcess {
   const std::string& Root() const { return root_; }
   std::string HostDir(char letter) const;
 
+  // Runs the program without a drive map of its own, as a user starts it:
+  // the program works the map out from this run's home and data
+  // directories, which start empty. HostDir then names the folders of that
+  // map (C: and the writable copy of P: below the data directory, H: the
+  // home); the list files on C: cannot be watched, since C: does not exist
+  // before the program makes it.
+  void UseDefaultDriveMap() { defaultMap_ = true; }
+
   // Writes the program's profile P:\Kestro.ini, application "Kestro".
   bool WriteProfile(const std::vector<std::pair<std::string, std::string>>& keys) const;
 
@@ -99,6 +107,7 @@ class KestroProcess {
   void Collect(int status, const rusage& usage, ExitInfo& info);
 
   std::string root_;
+  bool defaultMap_ = false;
   Watch mode_;
   int watch_ = -1;
   bool captureSeen_ = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -201,6 +202,35 @@ INSTANTIATE_TEST_SUITE_P(
     BothZipFamilies, SmallArchive,
     ::testing::Values(Family{"pkzip", {}}, Family{"infozip", {{"InfoZIP", "1"}}}),
     [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+// A user's own start: no drive map in the environment and a data directory
+// that holds nothing of the program's yet but its profile. The archiver's
+// output goes to C: through the command processor, a child that only gets
+// the map, so C: must exist before the first listing.
+TEST_F(KestroOnXvfb, WithoutADriveMapOfItsOwnTheFirstListingWorks) {
+  run_.UseDefaultDriveMap();
+  ASSERT_TRUE(run_.WriteProfile({}));
+  ASSERT_FALSE(std::filesystem::exists(run_.HostDir('C')));
+  std::string error;
+  std::string archive = run_.HostDir('H') + "/First.zip";
+  ASSERT_TRUE(MakeZipWithZip(archive, kSmallMembers, error)) << error;
+  ASSERT_TRUE(run_.Start(KESTRO_PROGRAM, {archive}, server_->Display(), error)) << error;
+  auto until = Clock::now() + std::chrono::seconds(30);
+  while (!(window_ = x_.FindViewable("Cratewise [h:\\first.zip]")) && Clock::now() < until &&
+         run_.Running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(window_.has_value()) << "not listed; windows:" << Titles() << "\n"
+                                   << run_.ErrorOutput();
+  bool shown = WaitForPicture([](const std::vector<InkLine>& lines) {
+    return lines.size() == kSmallMembers.size();
+  });
+  SaveScreenshot("kestro_default_drive_map");
+  EXPECT_TRUE(shown) << Describe();
+  EXPECT_FALSE(x_.FindViewable("Error").has_value()) << "an error box is shown";
+  EXPECT_TRUE(std::filesystem::is_directory(run_.HostDir('C')));
+  CloseAndExpectCleanEnd();
+}
 
 TEST_F(KestroOnXvfb, WithoutAnArchiveTheListStaysEmpty) {
   ASSERT_TRUE(run_.WriteProfile({}));

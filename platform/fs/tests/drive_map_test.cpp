@@ -275,12 +275,16 @@ TEST(DriveMap, DefaultsWithoutConfiguration) {
   ASSERT_EQ(map.size(), 4u);
   EXPECT_EQ(map[0].letter, 'C');
   EXPECT_EQ(map[0].root, data + "/fs_drive_map_test/drive_c");
+  // A child gets the map and writes there before this process resolves any
+  // path: the private drive and the program's writable copy exist at once.
   struct stat st;
-  EXPECT_NE(stat(map[0].root.c_str(), &st), 0) << "loading the map leaves no trace";
+  EXPECT_EQ(stat(map[0].root.c_str(), &st), 0) << "the private drive is made with the map";
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(stat((data + "/fs_drive_map_test/program").c_str(), &st), 0)
+      << "the program drive's writable copy is made with the map";
   std::string host;
   EXPECT_EQ(ToHostPath("c:\\fv.cap", host, true), NO_ERROR);
   EXPECT_EQ(host, map[0].root + "/fv.cap");
-  EXPECT_EQ(stat(map[0].root.c_str(), &st), 0) << "the private drive is made on first use";
   EXPECT_EQ(map[1].letter, 'H');
   EXPECT_EQ(map[1].root, getenv("HOME"));
   EXPECT_EQ(map[2].letter, 'P');
@@ -292,4 +296,20 @@ TEST(DriveMap, DefaultsWithoutConfiguration) {
   EXPECT_EQ(host, "/");
   if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
   else unsetenv("XDG_DATA_HOME");
+}
+
+// A configured map, as a child receives it: its private drive and writable
+// copy are made on loading; drives that only reach the user's files are not.
+TEST(DriveMap, ConfiguredMapMakesOnlyItsWritablePlaces) {
+  ScopedTestDrives drives;  // restores the configured map afterwards
+  std::string base = drives.Root() + "/fresh";
+  std::string map = "C=" + base + "/c;H=" + base + "/home;P=" + base + "/bin|" + base +
+                    "/copy;R=/";
+  setenv("OS2_DRIVES", map.c_str(), 1);
+  ReloadDriveMap();
+  struct stat st;
+  EXPECT_EQ(stat((base + "/c").c_str(), &st), 0);
+  EXPECT_EQ(stat((base + "/copy").c_str(), &st), 0);
+  EXPECT_NE(stat((base + "/home").c_str(), &st), 0);
+  EXPECT_NE(stat((base + "/bin").c_str(), &st), 0);
 }
