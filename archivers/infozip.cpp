@@ -37,8 +37,17 @@ PCSZ EscapeMemberChar(PCSZ pszName, PCSZ pch) {
   }
 }
 
+// A file to add has its wildcard characters in brackets too, so that the
+// program's own expansion of typed file patterns (ExpandFileSpecs) passes it
+// over and hands ZIP the name itself.
 PCSZ EscapeFileChar(PCSZ pszName, PCSZ pch) {
-  return *pch == '-' && pch == pszName ? "./-" : nullptr;
+  switch (*pch) {
+    case '*': return "[*]";
+    case '?': return "[?]";
+    case '[': return "[[]";
+    case '-': return pch == pszName ? "./-" : nullptr;
+    default: return nullptr;
+  }
 }
 
 }  // namespace
@@ -98,59 +107,115 @@ ULONG InfoZip_ListArchive(PSZ pszArchive) {
   });
 }
 
-ULONG InfoZip_BuildFileList(PSZ pszArchive) {
-  ULONG ulResult = ConvertListing(InfoZip_ReadListing);
-  // The list file stays empty: an archive without members, or no listing.
-  if (ulResult == INFOZIP_ARCHIVE_LINE_ONLY) ulResult = InfoZip_IsEmptyZip(pszArchive) ? 1 : 0;
-  return ulResult;
-}
+namespace {
 
-BOOL InfoZip_IsEmptyZip(PCSZ pszArchive) {
+// What the end record of a ZIP archive says, when the archive ends with one
+// (and its comment).
+struct EndRecord {
+  BOOL fFound = FALSE;
+  BOOL fEmpty = FALSE;
+  ULONG cbComment = 0;
+};
+
+EndRecord ReadEndRecord(PCSZ pszArchive) {
   // The end record: signature, two disk numbers, two member counts, the
   // directory's size and offset, the comment's length; then the comment.
   const long cbEndRecord = 22;
   const long cbLongestComment = 0xFFFF;
+  EndRecord record;
   std::FILE* pArchive = crt_fopen(pszArchive, "rb");
-  if (!pArchive) return FALSE;
-  BOOL fEmpty = FALSE;
+  if (!pArchive) return record;
   long cbFile = std::fseek(pArchive, 0, SEEK_END) == 0 ? std::ftell(pArchive) : -1;
   long cbTail = cbFile < cbEndRecord + cbLongestComment ? cbFile : cbEndRecord + cbLongestComment;
   static thread_local UCHAR abTail[22 + 0xFFFF];
   if (cbTail >= cbEndRecord && std::fseek(pArchive, cbFile - cbTail, SEEK_SET) == 0 &&
       std::fread(abTail, 1, static_cast<size_t>(cbTail), pArchive) == static_cast<size_t>(cbTail)) {
     auto Word = [](const UCHAR* pb) { return static_cast<ULONG>(pb[0] | (pb[1] << 8)); };
-    for (long ib = cbTail - cbEndRecord; ib >= 0 && !fEmpty; --ib) {
+    for (long ib = cbTail - cbEndRecord; ib >= 0; --ib) {
       const UCHAR* pb = abTail + ib;
       if (pb[0] != 'P' || pb[1] != 'K' || pb[2] != 5 || pb[3] != 6) continue;
       if (ib + cbEndRecord + static_cast<long>(Word(pb + 20)) != cbTail) continue;
       BOOL fNoMembers = Word(pb + 8) == 0 && Word(pb + 10) == 0;
       BOOL fNoDirectory = Word(pb + 12) == 0 && Word(pb + 14) == 0;
-      fEmpty = fNoMembers && fNoDirectory;
+      record.fFound = TRUE;
+      record.fEmpty = fNoMembers && fNoDirectory;
+      record.cbComment = Word(pb + 20);
       break;
     }
   }
   std::fclose(pArchive);
-  return fEmpty;
+  return record;
 }
+
+}  // namespace
+
+ULONG InfoZip_BuildFileList(PSZ pszArchive) {
+  // Without a comment nothing but the header can look like the header, and
+  // the listing is read in one pass.
+  EndRecord record = ReadEndRecord(pszArchive);
+  BOOL fPlain = record.fFound && record.cbComment == 0;
+  ULONG ulResult = ConvertListing(fPlain ? InfoZip_ReadPlainListing : InfoZip_ReadListing);
+  // The list file stays empty: an archive without members, or no listing.
+  if (ulResult == INFOZIP_ARCHIVE_LINE_ONLY) ulResult = InfoZip_IsEmptyZip(pszArchive) ? 1 : 0;
+  return ulResult;
+}
+
+BOOL InfoZip_IsEmptyZip(PCSZ pszArchive) { return ReadEndRecord(pszArchive).fEmpty; }
+
+namespace {
+
+struct AddOptions {
+  ULONG ulAddMode;
+  ULONG ulCompression;
+  BOOL fCollect;
+  BOOL fStorePaths;
+  BOOL fMoveFiles;
+};
+
+// One run of ZIP over the names, from the current directory.
+ULONG RunZipAdd(const Archiver& zipper, PSZ pszArchive, PCSZ pszFiles, const AddOptions& o) {
+  ParmString& parms = ScratchParms();
+  InfoZip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, o.ulAddMode,
+                   o.ulCompression, o.fCollect, o.fStorePaths, o.fMoveFiles);
+  return StartArchiver(zipper.form, parms);
+}
+
+// Full names are stored below their drive's root, so ZIP runs once from the
+// root of each drive they are on (after a run for the names relative to the
+// current directory, if any), and the first run that fails ends the add.
+ULONG RunZipAddFromRoots(const Archiver& zipper, PSZ pszArchive, PCSZ pszFiles,
+                         const AddOptions& o) {
+  DriveRootGroups groups(pszFiles);
+  if (groups.drives.empty()) return RunZipAdd(zipper, pszArchive, pszFiles, o);
+  ULONG rc = 0;
+  if (!groups.strTyped.empty()) rc = RunZipAdd(zipper, pszArchive, groups.strTyped.c_str(), o);
+  for (DriveRootNames& drive : groups.drives) {
+    if (rc != 0) break;
+    if (!drive.Enter()) {
+      rc = RunZipAdd(zipper, pszArchive, pszFiles, o);
+      break;
+    }
+    rc = RunZipAdd(zipper, pszArchive, drive.Files(), o);
+    drive.Leave();
+  }
+  return rc;
+}
+
+}  // namespace
 
 ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
                        BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
   Archiver zipper;
   QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
+  AddOptions options{ulAddMode, ulCompression, fCollect, fStorePaths, fMoveFiles};
   // ZIP here leaves wildcards to a shell, which the command processor is not.
   std::string strFiles = zipper.form == FORM_CMD ? ExpandFileSpecs(pszFiles, fCollect) : pszFiles;
   // Stored paths must not begin with the host's directories (a DOS ZIP
-  // drops the drive itself). Only a list of full names, and a full archive
-  // path, are independent of the current directory.
+  // drops the drive itself). Only a full archive path is independent of the
+  // directory ZIP runs in.
   BOOL fMayUseRoot = fStorePaths && zipper.form == FORM_CMD && IsFullDosName(pszArchive);
-  DriveRootNames rootNames(fMayUseRoot ? strFiles.c_str() : "");
-  BOOL fFromRoot = rootNames.Enter();
-  ParmString& parms = ScratchParms();
-  InfoZip_AddParms(parms, zipper.form, zipper.szName, pszArchive,
-                   fFromRoot ? rootNames.Files() : strFiles.c_str(), ulAddMode, ulCompression,
-                   fCollect, fStorePaths, fMoveFiles);
-  ULONG rc = StartArchiver(zipper.form, parms);
-  if (fFromRoot) rootNames.Leave();
+  ULONG rc = fMayUseRoot ? RunZipAddFromRoots(zipper, pszArchive, strFiles.c_str(), options)
+                         : RunZipAdd(zipper, pszArchive, strFiles.c_str(), options);
   std::fill(strFiles.begin(), strFiles.end(), '\0');
   ReleaseFileList(pszFiles);
   return rc;
@@ -182,16 +247,44 @@ ULONG InfoZip_MakeExe(PSZ pszArchive) {
   return 0;
 }
 
-ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
-  LineReader reader(pCapture);
-  ULONG cColumns = 0;
-  BOOL fArchiveLine = FALSE;
-  for (BOOL fFirst = TRUE;; fFirst = FALSE) {
-    if (!reader.Next()) return fArchiveLine ? INFOZIP_ARCHIVE_LINE_ONLY : 0;
-    if (std::strstr(reader.Text(), "------  ------")) break;
-    if (fFirst) fArchiveLine = std::strncmp(reader.Text(), "Archive:", 8) == 0;
+namespace {
+
+// The header's rule: below the line of column titles that begins with
+// "Length", so that a line of the archive's comment is not taken for it.
+BOOL IsHeaderRule(PCSZ pszLine, const std::string& strPrevious) {
+  if (!std::strstr(pszLine, "------  ------")) return FALSE;
+  size_t iTitle = strPrevious.find_first_not_of(" \t");
+  return iTitle != std::string::npos && strPrevious.compare(iTitle, 6, "Length") == 0;
+}
+
+// Reading a capture up to the header's rule.
+struct HeaderScan {
+  explicit HeaderScan(std::FILE* pCapture) : reader(pCapture) {}
+
+  // Reads up to and including the next header rule and counts its columns.
+  // 0 at the end of the file, or INFOZIP_ARCHIVE_LINE_ONLY when the capture
+  // began with UNZIP's "Archive:" line.
+  ULONG Next() {
+    for (;;) {
+      if (!reader.Next()) return fArchiveLine ? INFOZIP_ARCHIVE_LINE_ONLY : 0;
+      if (cLines++ == 0) fArchiveLine = std::strncmp(reader.Text(), "Archive:", 8) == 0;
+      BOOL fRule = IsHeaderRule(reader.Text(), strPrevious);
+      strPrevious.assign(reader.Text(), reader.Length());
+      if (fRule) {
+        cColumns = CountRuleColumns(reader.Text());
+        return 1;
+      }
+    }
   }
-  cColumns = CountRuleColumns(reader.Text());
+
+  LineReader reader;
+  std::string strPrevious;
+  ULONG cLines = 0;
+  BOOL fArchiveLine = FALSE;
+  ULONG cColumns = 0;
+};
+
+void ReadMembers(LineReader& reader, std::FILE* pList, ULONG cColumns) {
   while (reader.Next()) {
     PCSZ pszLine = reader.Text();
     if (reader.Length() >= 2 && pszLine[1] == '-') break;
@@ -203,7 +296,38 @@ ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
     if (PCSZ pszCaret = std::strchr(pszName, '^')) pszName = pszCaret + 1;
     WriteMemberLine(pList, pszName, pszLine + reader.Length());
   }
+}
+
+// UNZIP prints the archive's comment between its "Archive:" line and the
+// header, and a comment can hold anything, lines shaped like the header
+// included; the real header is the last one in the capture. fLastHeader
+// looks for it first, when the capture can be read twice.
+ULONG ReadListing(std::FILE* pCapture, std::FILE* pList, BOOL fLastHeader) {
+  HeaderScan scan(pCapture);
+  ULONG ulFound = scan.Next();
+  if (ulFound != 1) return ulFound;
+  long lBody = fLastHeader ? std::ftell(pCapture) : -1;
+  if (lBody >= 0) {
+    ULONG cColumns = scan.cColumns;
+    while (scan.Next() == 1) {
+      lBody = std::ftell(pCapture);
+      cColumns = scan.cColumns;
+    }
+    if (lBody < 0 || std::fseek(pCapture, lBody, SEEK_SET) != 0) return 0;
+    scan.cColumns = cColumns;
+  }
+  ReadMembers(scan.reader, pList, scan.cColumns);
   return 1;
+}
+
+}  // namespace
+
+ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList) {
+  return ReadListing(pCapture, pList, TRUE);
+}
+
+ULONG InfoZip_ReadPlainListing(std::FILE* pCapture, std::FILE* pList) {
+  return ReadListing(pCapture, pList, FALSE);
 }
 
 BOOL InfoZip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral) {

@@ -34,7 +34,12 @@ void InfoZip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, 
 // INFOZIP_ARCHIVE_LINE_ONLY, and only the archive itself can tell the two
 // apart (InfoZip_IsEmptyZip).
 #define INFOZIP_ARCHIVE_LINE_ONLY 2
+// The archive's comment comes before the header and may hold lines shaped
+// like it: the header is the last one (the capture is read twice for it).
+// InfoZip_ReadPlainListing takes the first one, in one pass, for an archive
+// known to have no comment.
 ULONG InfoZip_ReadListing(std::FILE* pCapture, std::FILE* pList);
+ULONG InfoZip_ReadPlainListing(std::FILE* pCapture, std::FILE* pList);
 
 // Whether the file is a ZIP archive without members: it ends with an end
 // record (and its comment) that counts no member and no directory.
@@ -44,9 +49,11 @@ BOOL InfoZip_IsEmptyZip(PCSZ pszArchive);
 // name has its wildcard characters put in brackets ("[*]", "[?]", "[[]"), a
 // backslash doubled, a leading "-" written "[-]" and the colon of a leading
 // "c:" written "[:]", so neither program reads it as a pattern or an option
-// and the command processor does not take it for a DOS path; a file to add keeps its characters (ZIP on
-// this system does not expand wildcards in file names) and a leading "-" is
-// written after "./". A name with a blank is put in double quotes. FALSE
+// and the command processor does not take it for a DOS path; a file to add
+// has its wildcard characters put in brackets the same way, which tells the
+// program's expansion of typed file patterns to hand it to ZIP as the name
+// itself, and a leading "-" written after "./". A name with a blank is put
+// in double quotes. FALSE
 // when the name cannot be written so (it holds a double quote or a line end,
 // or does not fit into cbLiteral).
 BOOL InfoZip_LiteralName(PCSZ pszName, LiteralUse use, PSZ pszLiteral, size_t cbLiteral);

@@ -118,13 +118,26 @@ ULONG Lh_MakeExe(PSZ pszArchive) {
   return StartCommandProcessor(parms);
 }
 
+namespace {
+
+// A rule line holds the rule and nothing but dashes and blanks, so a member
+// whose name holds the rule never ends the list.
+BOOL IsRuleLine(PCSZ pszLine) {
+  return std::strstr(pszLine, pszRule) && pszLine[std::strspn(pszLine, "- \t")] == '\0';
+}
+
+}  // namespace
+
 ULONG Lh_ReadListing(std::FILE* pCapture, std::FILE* pList) {
   LineReader reader(pCapture);
   ULONG cColumns = 0;
-  if (!FindRule(reader, pszRule, cColumns)) return 1;
+  BOOL fRule = FALSE;
+  while (!fRule && reader.Next()) fRule = IsRuleLine(reader.Text());
+  if (!fRule) return 1;
+  cColumns = CountRuleColumns(reader.Text());
   while (reader.Next()) {
     PCSZ pszLine = reader.Text();
-    if (std::strstr(pszLine, pszRule)) break;
+    if (IsRuleLine(pszLine)) break;
     // The name is the last column and may hold blanks of its own.
     PCSZ pszName = cColumns > 1 ? SkipColumns(pszLine, cColumns - 1) : nullptr;
     if (!pszName) pszName = AfterLastBlank(pszLine);

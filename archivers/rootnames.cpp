@@ -1,5 +1,6 @@
 #include "rootnames.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -25,8 +26,8 @@ std::string DiskSpelling(const std::string& strParent, const std::string& strPar
   return cFound == 1 ? std::string(found.achName) : strPart;
 }
 
-// "X:\A\B" -> {"A", "B"}; FALSE for anything but a full name without "."
-// and ".." parts.
+// "X:\A\.\B\..\C" -> {"A", "C"}: "." and ".." taken as DOS takes them.
+// FALSE for anything but a full name below the root.
 BOOL PartsBelowRoot(const std::string& strName, CHAR& chDrive, std::vector<std::string>& parts) {
   if (strName.size() < 4 || !IsFullDosName(strName.c_str())) return FALSE;
   chDrive = static_cast<CHAR>(std::toupper(static_cast<UCHAR>(strName[0])));
@@ -36,11 +37,29 @@ BOOL PartsBelowRoot(const std::string& strName, CHAR& chDrive, std::vector<std::
     size_t end = strName.find_first_of("\\/", start);
     if (end == std::string::npos) end = strName.size();
     std::string part = strName.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return FALSE;
-    parts.push_back(part);
     start = end + 1;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return FALSE;
+      parts.pop_back();
+      continue;
+    }
+    if (part.empty()) return FALSE;
+    parts.push_back(part);
   }
   return !parts.empty();
+}
+
+// The parts below the root, each as the disk spells it, joined with "/".
+std::string SpelledBelowRoot(CHAR chDrive, const std::vector<std::string>& parts) {
+  std::string strParent = std::string(1, chDrive) + ":";
+  std::string strRelative;
+  for (const std::string& part : parts) {
+    std::string strSpelled = DiskSpelling(strParent, part);
+    strParent += "\\" + strSpelled;
+    strRelative += (strRelative.empty() ? "" : "/") + strSpelled;
+  }
+  return strRelative;
 }
 
 }  // namespace
@@ -49,32 +68,29 @@ BOOL IsFullDosName(PCSZ pszName) {
   return std::isalpha(static_cast<UCHAR>(pszName[0])) && pszName[1] == ':' && pszName[2] == '\\';
 }
 
-DriveRootNames::DriveRootNames(PCSZ pszFiles) {
-  std::vector<std::string> words = SplitFileList(pszFiles);
-  if (words.empty()) return;
-  for (const std::string& word : words) {
-    CHAR chThis = 0;
+void DriveRootNames::Add(const std::string& strRelative) {
+  if (!strFiles.empty()) strFiles += ' ';
+  strFiles += FileListWord(strRelative);
+}
+
+DriveRootGroups::DriveRootGroups(PCSZ pszFiles) {
+  for (const std::string& word : SplitFileList(pszFiles)) {
+    CHAR chDrive = 0;
     std::vector<std::string> parts;
-    if (!PartsBelowRoot(word, chThis, parts) || (chDrive && chThis != chDrive)) {
-      strFiles.clear();
-      return;
+    if (!PartsBelowRoot(word, chDrive, parts)) {
+      if (!strTyped.empty()) strTyped += ' ';
+      strTyped += QuotedListWord(word);
+      continue;
     }
-    chDrive = chThis;
-    std::string strParent = std::string(1, chDrive) + ":";
-    std::string strRelative;
-    for (const std::string& part : parts) {
-      std::string strSpelled = DiskSpelling(strParent, part);
-      strParent += "\\" + strSpelled;
-      strRelative += (strRelative.empty() ? "" : "/") + strSpelled;
-    }
-    if (!strFiles.empty()) strFiles += ' ';
-    strFiles += FileListWord(strRelative);
+    auto group = std::find_if(drives.begin(), drives.end(),
+                              [&](const DriveRootNames& d) { return d.Drive() == chDrive; });
+    if (group == drives.end()) group = drives.insert(drives.end(), DriveRootNames(chDrive));
+    group->Add(SpelledBelowRoot(chDrive, parts));
   }
-  fUsable = TRUE;
 }
 
 BOOL DriveRootNames::Enter() {
-  if (!fUsable || fEntered) return FALSE;
+  if (fEntered) return FALSE;
   ULONG ulDrive = static_cast<ULONG>(chDrive - 'A' + 1), ulMap = 0;
   CHAR szDir[CCHMAXPATH];
   ULONG cbDir = sizeof szDir;

@@ -1,4 +1,5 @@
-// Running ZIP from the root of a drive, with the files named relative to it.
+// Running ZIP from the root of each drive, with the files named relative to
+// it.
 //
 // ZIP stores each name as it is given, with only a leading "/" dropped. On
 // this system the command processor turns a full name like C:\DOCS\A.TXT
@@ -9,24 +10,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "os2.h"
 
 // Whether the name is a full one: a drive, a colon and a backslash.
 BOOL IsFullDosName(PCSZ pszName);
 
+// The names of one drive, relative to its root, and the run of ZIP from
+// there.
 class DriveRootNames {
  public:
-  // Takes a file list apart (words separated by blanks, double quotes
-  // grouping). Usable() only when every word is a full name ("X:\...") on
-  // one drive, with no "." or ".." among its parts; any other list is left
-  // as it is.
-  explicit DriveRootNames(PCSZ pszFiles);
-  BOOL Usable() const { return fUsable; }
+  explicit DriveRootNames(CHAR chDrive) : chDrive(chDrive) {}
+  CHAR Drive() const { return chDrive; }
 
-  // The list with each name relative to the drive's root: the directories
-  // in the case the disk spells them, "/" between the parts, a name that
-  // begins with "-" after "./", and double quotes around a name with a
+  // Adds a name given as the parts below the root, each spelled as on disk.
+  void Add(const std::string& strRelative);
+
+  // The names relative to the drive's root: "/" between the parts, a name
+  // that begins with "-" after "./", and double quotes around a name with a
   // blank.
   PCSZ Files() const { return strFiles.c_str(); }
 
@@ -38,10 +40,20 @@ class DriveRootNames {
   void Leave();
 
  private:
-  BOOL fUsable = FALSE;
-  CHAR chDrive = 0;
+  CHAR chDrive;
   std::string strFiles;
   ULONG ulSavedDisk = 0;
   std::string strSavedDir;
   BOOL fEntered = FALSE;
+};
+
+// A file list taken apart (words separated by blanks, double quotes
+// grouping) by where ZIP must run so that each name is stored below its
+// drive's root: one group for each drive that full names ("X:\...") are
+// on, in the order the drives first appear, and the other words (names
+// relative to the current directory) as typed, for a run from there.
+struct DriveRootGroups {
+  explicit DriveRootGroups(PCSZ pszFiles);
+  std::string strTyped;
+  std::vector<DriveRootNames> drives;
 };

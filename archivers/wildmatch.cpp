@@ -6,8 +6,35 @@ namespace {
 
 BOOL IsBlank(CHAR ch) { return ch == ' ' || ch == '\t'; }
 
+// "[*]", "[?]" and "[[]" stand for the character in the brackets, as a
+// literal name writes it; other brackets are the name's own.
+BOOL IsBracketed(const std::string& strWord, size_t i) {
+  return strWord[i] == '[' && i + 2 < strWord.size() && strWord[i + 2] == ']' &&
+         std::strchr("*?[", strWord[i + 1]);
+}
+
 BOOL HasWildcard(const std::string& strWord) {
-  return strWord.find_first_of("*?") != std::string::npos;
+  for (size_t i = 0; i < strWord.size(); ++i) {
+    if (IsBracketed(strWord, i))
+      i += 2;
+    else if (strWord[i] == '*' || strWord[i] == '?')
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// The name a word without wildcards spells, its brackets taken off.
+std::string Unbracketed(const std::string& strWord) {
+  std::string strName;
+  for (size_t i = 0; i < strWord.size(); ++i) {
+    if (IsBracketed(strWord, i)) {
+      strName += strWord[i + 1];
+      i += 2;
+    } else {
+      strName += strWord[i];
+    }
+  }
+  return strName;
 }
 
 // Appends the names that the file pattern matches; FALSE when none does.
@@ -58,24 +85,31 @@ std::vector<std::string> SplitFileList(PCSZ pszFiles) {
   return words;
 }
 
+std::string QuotedListWord(const std::string& strWord) {
+  BOOL fQuote = strWord.find_first_of(" \t>") != std::string::npos;
+  return fQuote ? "\"" + strWord + "\"" : strWord;
+}
+
 std::string FileListWord(const std::string& strName) {
-  std::string strWord = !strName.empty() && strName[0] == '-' ? "./" + strName : strName;
-  if (strWord.find_first_of(" \t>") == std::string::npos) return strWord;
-  return "\"" + strWord + "\"";
+  return QuotedListWord(!strName.empty() && strName[0] == '-' ? "./" + strName : strName);
 }
 
 std::string ExpandFileSpecs(PCSZ pszFiles, BOOL fWithDirectories) {
+  if (!std::strpbrk(pszFiles, "*?[")) return pszFiles;
   std::vector<std::string> words = SplitFileList(pszFiles);
-  BOOL fAnyWildcard = FALSE;
-  for (const std::string& word : words) fAnyWildcard = fAnyWildcard || HasWildcard(word);
-  if (!fAnyWildcard) return pszFiles;
   std::string strList;
   for (const std::string& word : words) {
-    if (HasWildcard(word) && AppendMatches(word, fWithDirectories, strList)) continue;
-    // Typed without a wildcard, or matching nothing: as typed.
+    BOOL fPattern = HasWildcard(word);
+    if (fPattern && AppendMatches(word, fWithDirectories, strList)) continue;
     if (!strList.empty()) strList += ' ';
-    BOOL fQuote = word.find_first_of(" \t>") != std::string::npos;
-    strList += fQuote ? "\"" + word + "\"" : word;
+    if (!fPattern) {
+      // A literal name (or one typed without wildcards): itself alone.
+      std::string strName = Unbracketed(word);
+      strList += strName == word ? QuotedListWord(word) : FileListWord(strName);
+      continue;
+    }
+    // Matching nothing: as typed, so ZIP reports it.
+    strList += QuotedListWord(word);
   }
   return strList;
 }

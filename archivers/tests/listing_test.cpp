@@ -142,6 +142,30 @@ TEST(InfoZipListing, NameStartsAfterTheFirstCaret) {
   }
 }
 
+// UNZIP prints the archive's comment between its "Archive:" line and the
+// header; whatever the comment holds, only the members are listed.
+TEST(InfoZipListing, ACommentShapedLikeTheListingHidesNoMember) {
+  const std::string kHeaderAndRule = kUnzipHead.substr(kUnzipHead.find('\n') + 1);
+  struct {
+    const char* what;
+    std::string comment;
+  } cases[] = {
+      {"the rule alone", "hello\n------  ------\n 99  Defl:N  x\n"},
+      {"a whole listing", kHeaderAndRule + UnzipLine("fake.txt") + kUnzipFoot},
+      {"a header cut short", kHeaderAndRule + UnzipLine("fake.txt")},
+  };
+  for (auto& c : cases) {
+    std::string capture = "Archive:  C:/A.zip\n" + c.comment + kHeaderAndRule +
+                          UnzipLine("one.txt") + UnzipLine("two words.txt") + kUnzipFoot;
+    Parsed parsed = Parse(InfoZip_ReadListing, capture);
+    EXPECT_EQ(parsed.ulResult, 1u) << c.what;
+    EXPECT_EQ(parsed.listFile, ListOf({"one.txt", "two words.txt"})) << c.what;
+  }
+  // For an archive known to have no comment the first header counts.
+  Parsed plain = Parse(InfoZip_ReadPlainListing, kUnzipHead + UnzipLine("one.txt") + kUnzipFoot);
+  EXPECT_EQ(plain.listFile, ListOf({"one.txt"}));
+}
+
 TEST(InfoZipListing, WarningsAndEmptyLinesAmongMembersLoseNoMember) {
   std::ifstream in(std::string(FIXTURES_DIR) + "/unzip-v-warnings.cap", std::ios::binary);
   std::stringstream capture;
@@ -263,6 +287,8 @@ TEST(LhListing, BodyLiesBetweenTheRuleLines) {
       {"no rule line: an empty list", "LH: can't open C:\\A.lzh\n", {}},
       {"a line without blanks ends the body", kLhHead + LhLine("A") + "END\n" + LhLine("B"),
        {"A"}},
+      {"a name holding the rule", kLhHead + LhLine("x  -------- y") + LhLine("B") + kLhRule,
+       {"x  -------- y", "B"}},
   };
   for (auto& c : cases) {
     Parsed parsed = Parse(Lh_ReadListing, c.capture);

@@ -287,6 +287,82 @@ TEST_F(ArchiverSession, InfoZipAddsWhatATypedSpecificationMatches) {
   EXPECT_EQ(Members("OUT/WILD.zip").size(), 4u);
 }
 
+// A dropped or selected file is added alone, whatever characters its name
+// holds, and Move deletes nothing else; a typed pattern still matches.
+TEST_F(ArchiverSession, InfoZipAddsALiteralNameAloneAndMovesOnlyIt) {
+  UseInfoZip();
+  const std::vector<std::string> kFiles = {"*", "a*b.txt", "ab.txt", "a b.txt", "q?.txt",
+                                           "qq.txt", "[x].txt", "x.txt"};
+  for (const std::string& name : kFiles) Write("IN/" + name, name);
+  CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\DROP.ZIP";
+  fs::create_directories(C("ARC"));
+  struct {
+    const char* name;
+    const char* member;
+  } dropped[] = {{"*", "IN/*"}, {"a*b.txt", "IN/a*b.txt"}, {"q?.txt", "IN/q?.txt"},
+                 {"[x].txt", "IN/[x].txt"}};
+  std::vector<std::string> expected;
+  for (auto& d : dropped) {
+    PSZ pszFiles = nullptr;
+    std::string full = std::string("C:\\IN\\") + d.name;
+    ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, full.c_str(), NAME_FILE)) << d.name;
+    ASSERT_EQ(AddFiles(szArchive, pszFiles, 0, 1, FALSE, TRUE, TRUE), 0u) << d.name;
+    expected.push_back(d.member);
+    EXPECT_EQ(Sorted(Members("ARC/DROP.zip")), Sorted(expected))
+        << d.name << "\n" << ReadAll(C("fv.cap"));
+    EXPECT_FALSE(fs::exists(C("IN/" + std::string(d.name)))) << d.name;
+  }
+  for (const char* kept : {"ab.txt", "a b.txt", "qq.txt", "x.txt"})
+    EXPECT_EQ(ReadAll(C(std::string("IN/") + kept)), kept) << kept;
+
+  CHAR szTyped[CCHMAXPATH] = "C:\\ARC\\TYPED.ZIP";
+  ASSERT_EQ(AddFiles(szTyped, HeapList("C:\\IN\\a?.txt"), 0, 1, FALSE, FALSE, FALSE), 0u);
+  EXPECT_EQ(Members("ARC/TYPED.zip"), (std::vector<std::string>{"ab.txt"}));
+}
+
+// Files from two drives, and names with "." and "..", are stored below
+// their own drive's root, never with the host directories that hold them.
+TEST_F(ArchiverSession, InfoZipStoresNamesOfTwoDrivesBelowEachRoot) {
+  UseInfoZip();
+  Write("IN/one.txt", "one");
+  drives.WriteFile('H', "docs/two.txt", "two");
+  Write("IN/sub/three.txt", "three");
+  fs::create_directories(C("ARC"));
+  CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\TWO.ZIP";
+  ASSERT_EQ(AddFiles(szArchive,
+                     HeapList("C:\\IN\\one.txt H:\\docs\\two.txt C:\\IN\\sub\\..\\sub\\.\\three.txt"),
+                     0, 1, FALSE, TRUE, FALSE),
+            0u)
+      << ReadAll(C("fv.cap"));
+  EXPECT_EQ(Sorted(Members("ARC/TWO.zip")),
+            (std::vector<std::string>{"IN/one.txt", "IN/sub/three.txt", "docs/two.txt"}));
+  EXPECT_EQ(Host("unzip -p " + Quoted(C("ARC/TWO.zip")) + " docs/two.txt"), "two");
+
+  // Collected from directories on both drives.
+  CHAR szTree[CCHMAXPATH] = "C:\\ARC\\TREE.ZIP";
+  ASSERT_EQ(AddFiles(szTree, HeapList("C:\\IN\\sub H:\\docs"), 0, 1, TRUE, TRUE, FALSE), 0u);
+  EXPECT_EQ(Sorted(Members("ARC/TREE.zip")),
+            (std::vector<std::string>{"IN/sub/", "IN/sub/three.txt", "docs/", "docs/two.txt"}));
+}
+
+// A real archive whose comment holds lines shaped like UNZIP's listing.
+TEST_F(ArchiverSession, InfoZipListsACommentedArchiveWhole) {
+  UseInfoZip();
+  Write("SRC/one.txt", "1");
+  Write("SRC/two words.txt", "2");
+  std::string comment =
+      " Length   Method    Size  Cmpr    Date    Time   CRC-32   Name\n"
+      "--------  ------  ------- ---- ---------- ----- --------  ----\n"
+      "       1  Stored        1   0% 2026-01-01 00:00 00000000  fake.txt\n"
+      "--------          -------  ---                            -------\n";
+  std::string cd = "cd " + Quoted(C("SRC")) + " && ";
+  ASSERT_EQ(std::system((cd + "zip -q ../C.zip one.txt 'two words.txt' && printf '%s' " +
+                         Quoted(comment) + " | zip -qz ../C.zip")
+                            .c_str()),
+            0);
+  EXPECT_EQ(Sorted(Listed("C:\\C.zip")), Starred({"one.txt", "two words.txt"}));
+}
+
 TEST_F(ArchiverSession, InfoZipDeletesLiteralNamesOnly) {
   UseInfoZip();
   CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/zip64a.zip", "ARC/dash.zip");
