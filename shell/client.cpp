@@ -9,6 +9,7 @@
 #include "assertion.h"
 #include "commands.h"
 #include "controls.h"
+#include "drag.h"
 #include "kestro.h"
 #include "loadlist.h"
 #include "profile.h"
@@ -212,11 +213,6 @@ static MRESULT ClientMenuSelect(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(TRUE);
 }
 
-// Dropping onto the main window is offered only where an archive is open.
-static MRESULT ClientDragOver(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return MRFROM2SHORT(DOR_NODROP, DO_UNKNOWN);
-}
-
 // --- enabling and the worker's results -------------------------------------
 
 static void EnableUI(PMAININFO pInfo, BOOL fEnable) {
@@ -304,10 +300,10 @@ static const MSGENTRY ClientMessages[] = {
     {WM_SIZE, ClientSize},
     {WM_CONTROL, ClientControl},
     {WM_MENUSELECT, ClientMenuSelect},
-    {DM_DRAGOVER, ClientDragOver},
-    {DM_DRAGLEAVE, ClientNothing},
-    {DM_DROP, ClientNothing},
-    {UM_STARTDRAG, ClientNothing},
+    {DM_DRAGOVER, DragOverClient},
+    {DM_DRAGLEAVE, DragLeaveClient},
+    {DM_DROP, DropOnClient},
+    {UM_STARTDRAG, StartDrag},
     {UM_ENABLEUI, ClientEnableUI},
     {UM_DISABLEUI, ClientEnableUI},
     {UM_OPERATIONDONE, ClientOperationDone},

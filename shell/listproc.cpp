@@ -1,6 +1,7 @@
 // The file list's subclass: button 2 starts dragging members out, and drops
 // onto the list go to the client.
 #include "client.h"
+#include "drag.h"
 
 MRESULT EXPENTRY wpList(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   HWND hwndClient = WinQueryWindow(hwnd, QW_OWNER);
@@ -18,8 +19,7 @@ MRESULT EXPENTRY wpList(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSendMsg(hwndClient, msg, mp1, mp2);
       return 0;
     case DM_DRAGOVER:
-      DrgAccessDraginfo((PDRAGINFO)PVOIDFROMMP(mp1));
-      return MRFROM2SHORT(fArchiveOpen ? DOR_DROP : DOR_NODROP, DO_UNKNOWN);
+      return DropIndicator(pInfo, mp1);
   }
   return pInfo->pfnListProc(hwnd, msg, mp1, mp2);
 }

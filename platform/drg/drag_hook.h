@@ -25,6 +25,7 @@ struct OutgoingDrag {
   LHANDLE firstImage = 0;    // hImage of the first DRAGIMAGE
   ULONG firstImageFlags = 0;
   USHORT firstImageSize = 0; // its cb
+  ULONG firstImageResource = 0;  // the pointer resource it was loaded from, 0 if none
   LONG terminateButton = 0;  // VK_BUTTON1..3
   HWND droppedOn = 0;        // the target, 0 when nobody took it
 };

@@ -24,6 +24,7 @@
 #include "draginfo.h"
 #include "hostfs.h"
 #include "os2.h"
+#include "pointers.h"
 #include "qtwin.h"
 #include "wininternal.h"
 
@@ -174,6 +175,9 @@ OutgoingDrag Describe(HWND hwndSource, PDRAGINFO info, PDRAGIMAGE images, ULONG 
     drag.firstImage = images->hImage;
     drag.firstImageFlags = images->fl;
     drag.firstImageSize = images->cb;
+    os2p::win::PointerSource pointer;
+    if (os2p::win::QueryPointerSource(images->hImage, &pointer) && pointer.systemId == 0)
+      drag.firstImageResource = pointer.id;
   }
   drag.terminateButton = vkTerminate;
   for (ULONG i = 0; i < info->cditem; ++i) {

@@ -445,7 +445,11 @@ class HarnessSession : public Session {
       seen.source = d.infoSource;
       seen.images = d.images;
       seen.imageHandle = d.firstImage;
+      seen.imageResource = d.firstImageResource;
+      seen.imageFlags = d.firstImageFlags;
+      seen.imageSize = d.firstImageSize;
       seen.terminateButton = d.terminateButton;
+      seen.droppedOn = d.droppedOn;
       for (const auto& i : d.items)
         seen.items.push_back({i.type, i.rmf, i.container, i.source, i.target, i.supportedOps, i.hwndItem});
       out.push_back(std::move(seen));

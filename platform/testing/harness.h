@@ -103,7 +103,11 @@ struct DragSeen {
   std::vector<DragItemSeen> items;
   ULONG images = 0;
   ULONG imageHandle = 0;   // hImage of the first image
+  ULONG imageResource = 0; // the pointer resource it was loaded from (0: none)
+  ULONG imageFlags = 0;    // fl of the first image
+  USHORT imageSize = 0;    // cb of the first image
   LONG terminateButton = 0;
+  HWND droppedOn = 0;      // the window that took the drop, 0 when none did
 };
 
 // A window in the tree, as Dump and FindWindow see it.
