@@ -51,7 +51,12 @@ std::vector<InputFrame> g_input;
 
 class WakeTarget : public QObject {
  public:
-  bool event(QEvent* e) override { return e->type() == QEvent::User + 17 || QObject::event(e); }
+  bool event(QEvent* e) override {
+    if (e->type() != kWakeEvent) return QObject::event(e);
+    HostWakeDelivered();
+    return true;
+  }
+  static constexpr QEvent::Type kWakeEvent = QEvent::Type(QEvent::User + 17);
 };
 WakeTarget* g_wake = nullptr;
 
@@ -477,13 +482,7 @@ class QtBackend : public Backend {
  public:
   bool InitGuiThread(std::string* error) override {
     if (!EnsureApplication(error)) return false;
-    if (!g_wake) {
-      g_wake = new WakeTarget;
-      // A heartbeat for the loop: should a wake-up ever go astray, work
-      // posted to this thread still runs within a tick instead of waiting
-      // for the next input.
-      g_wake->startTimer(50);
-    }
+    if (!g_wake) g_wake = new WakeTarget;
     RegisterControlClasses();
     InstallMessageBoxPresenter();
     // DosBeep rings the desktop's bell, from whichever thread beeps.
@@ -505,7 +504,7 @@ class QtBackend : public Backend {
   }
 
   void Wake() override {
-    if (g_wake) QCoreApplication::postEvent(g_wake, new QEvent(QEvent::Type(QEvent::User + 17)));
+    if (g_wake) QCoreApplication::postEvent(g_wake, new QEvent(WakeTarget::kWakeEvent));
   }
 
   void CreateNative(HWND hwnd) override {

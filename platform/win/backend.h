@@ -19,7 +19,9 @@ class Backend {
   virtual void WaitForEvents() = 0;
   // Processes the events already there without waiting.
   virtual void ProcessPendingEvents() = 0;
-  // From any thread: makes the GUI thread's WaitForEvents() return.
+  // From any thread: posts one host event that makes the GUI thread's
+  // WaitForEvents() return; its delivery, in whichever loop, must call
+  // HostWakeDelivered().
   virtual void Wake() = 0;
 
   // The widget of a new window, made after its record exists and before
@@ -47,5 +49,9 @@ class Backend {
 
 // The back end linked into the program (defined by os2_qt).
 Backend& TheBackend();
+
+// Called by the back end on the GUI thread when the event posted by Wake()
+// has been delivered, so that the next piece of work posts a new one.
+void HostWakeDelivered();
 
 }  // namespace os2p::win

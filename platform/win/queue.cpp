@@ -4,9 +4,12 @@
 // of another thread becomes a call in that thread's incoming list, which it
 // runs whenever it looks at its queue; the sender waits meanwhile, still
 // running the calls queued for itself, so two threads sending to each other
-// never deadlock. The GUI thread waits inside the host's event processing;
-// it is woken with at most one pending wake-up, whose flag is cleared
-// before the queue is looked at, so no wake-up is lost.
+// never deadlock. The GUI thread waits inside the host's event processing
+// and is woken by one host event at a time. Whoever spins the host's loop
+// may deliver that event (a nested event loop inside a call does), so its
+// flag says exactly whether one is still undelivered: set when it is posted
+// and cleared when it is delivered, both under the queue's lock, and work
+// pushed after a delivery always posts a new one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,11 +83,23 @@ void Finish(Call& call) {
 }  // namespace
 
 void Queue::Wake() {
+  bool postHostWake = false;
   {
     std::lock_guard lock(mutex);
+    if (isGui && !hostWakePending) {
+      hostWakePending = true;
+      postHostWake = true;
+    }
   }
   cv.notify_all();
-  if (isGui && !guiWakePosted.exchange(true)) TheBackend().Wake();
+  if (postHostWake) TheBackend().Wake();
+}
+
+void HostWakeDelivered() {
+  std::shared_ptr<Queue> gui = GuiQueue();
+  if (!gui) return;
+  std::lock_guard lock(gui->mutex);
+  gui->hostWakePending = false;
 }
 
 void SetError(ULONG pmerr) { t_lastError = MAKEERRORID(SEVERITY_ERROR, pmerr); }
@@ -142,7 +157,6 @@ void WaitHandlingSends(const std::function<bool()>& ready, bool pumpHost) {
     return;
   }
   for (;;) {
-    if (q->isGui) q->guiWakePosted = false;
     RunIncoming(q);
     if (ready()) return;
     if (q->isGui && pumpHost) {
@@ -503,7 +517,6 @@ BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFi
     return FALSE;
   }
   for (;;) {
-    if (q->isGui) q->guiWakePosted = false;
     RunIncoming(q);
     if (TakePosted(*q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true))
       return pqmsg->msg != WM_QUIT;
@@ -523,10 +536,7 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterF
     SetError(PMERR_NO_MSG_QUEUE);
     return FALSE;
   }
-  if (q->isGui) {
-    q->guiWakePosted = false;
-    TheBackend().ProcessPendingEvents();
-  }
+  if (q->isGui) TheBackend().ProcessPendingEvents();
   RunIncoming(q);
   return TakePosted(*q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, fl & PM_REMOVE);
 }

@@ -103,7 +103,9 @@ struct Queue {
   bool destroyed = false;
   int sendDepth = 0;
   HACCEL accel = 0;
-  std::atomic<bool> guiWakePosted{false};
+  // The GUI thread's host wake-up event is posted and not yet delivered
+  // (guarded by mutex).
+  bool hostWakePending = false;
 
   void Wake();
 };

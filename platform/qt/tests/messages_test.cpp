@@ -1,6 +1,7 @@
 // Queues and messages: order, WM_QUIT, sends across threads (a waiting
 // sender still handles what is sent to it), shutdown, window words and
 // subclassing.
+#include <QAbstractEventDispatcher>
 #include <atomic>
 #include <thread>
 
@@ -131,8 +132,8 @@ TEST(Messages, SystemShutdownQuitsOnlyQueuesThatDidNotCancelIt) {
   g_sentinels = 0;
   os2p::win::PostSystemShutdown();
   // The main queue got its WM_QUIT too; take it so it does not end a later loop.
-  QMSG q;
-  ASSERT_TRUE(PumpUntil([&] { return WinPeekMsg(Hab(), &q, 0, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE; }));
+  int quits = QuitsTaken();
+  ASSERT_TRUE(PumpUntil([&] { return QuitsTaken() > quits; }));
   WinPostMsg(excluded.hwnd(), UM_SENTINEL, 0, 0);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while ((!included.quitSeen() || g_sentinels < 1) && std::chrono::steady_clock::now() < deadline)
@@ -263,6 +264,50 @@ TEST(Queues, TheGuiThreadCanEndItsQueueAndMakeANewOne) {
 }  // namespace
 
 namespace {
+
+// Waits on a thread without a queue for what the GUI thread does.
+bool WaitFor(const std::function<bool()>& done, int ms = 2000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST(Queues, AWakeUpTakenByANestedHostLoopLeavesTheNextOneWorking) {
+  Rec().Clear();
+  HWND hwnd = MainObjectWindow();
+  std::atomic<int> blocks{0};
+  auto counting = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                   [&] { ++blocks; });
+  std::atomic<bool> innerRan{false};
+  std::atomic<int> blocksBeforeInner{0};
+  std::atomic<bool> waitedAgain{false};
+  std::thread other([&] {
+    // A call that queues work for its own thread and then spins the host's
+    // loop, as an input helper or a drag does: the nested loop takes the
+    // wake-up event of that work.
+    os2p::win::PostToGuiThread([&] {
+      os2p::win::PostToGuiThread([&] {
+        blocksBeforeInner = blocks.load();
+        innerRan = true;
+      });
+      QCoreApplication::processEvents();
+    });
+    if (!WaitFor([&] { return innerRan.load(); })) return;
+    // The GUI thread is back in its wait: the next call must wake it.
+    waitedAgain = WaitFor([&] { return blocks > blocksBeforeInner; });
+    os2p::win::PostToGuiThread([hwnd] { WinPostMsg(hwnd, UM_PING, MPFROMLONG(99), 0); });
+  });
+  bool arrived = PumpUntil([] { return !Rec().Of(UM_PING).empty(); }, 2000);
+  other.join();
+  QObject::disconnect(counting);
+  EXPECT_TRUE(innerRan.load());
+  EXPECT_TRUE(waitedAgain.load()) << "the GUI thread never went back to waiting";
+  EXPECT_TRUE(arrived) << "the call queued after the nested loop never ran";
+  WinDestroyWindow(hwnd);
+}
 
 TEST(Queues, AMessageBoxAfterTheQueueIsGoneIsAnsweredNotWaitedFor) {
   // What a failed check after the program's loop does: no queue, a box.

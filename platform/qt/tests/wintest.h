@@ -1,15 +1,21 @@
 // What the window manager's tests share: one GUI thread with a queue (the
-// test's main thread), pumping with a deadline, and recording procedures.
+// test's main thread), waiting in WinGetMsg with a watchdog, and recording
+// procedures.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os2.h"
@@ -33,21 +39,71 @@ class PmEnvironment : public ::testing::Environment {
 
 inline ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new PmEnvironment);
 
-// Dispatches messages and Qt events until ready() or the deadline.
+// How many WM_QUITs PumpUntil took from this thread's queue.
+inline int& QuitsTaken() {
+  static int n = 0;
+  return n;
+}
+
+// Waits in WinGetMsg and dispatches, as a program's loop does, until ready()
+// holds; false when the deadline passes first. ready() is checked after every
+// message and, for what no message announces (a widget shown, another thread
+// finished), every few milliseconds by a check queued to this thread as any
+// other thread's work is: a wake-up that goes astray stalls those checks too,
+// and the wait fails instead of being rescued. At the deadline the watchdog
+// wakes the host's loop directly, so the failure is reported, not a hang.
 inline bool PumpUntil(const std::function<bool()>& ready, int ms = 5000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  QMSG q;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    bool any = false;
-    while (WinPeekMsg(Hab(), &q, 0, 0, 0, PM_REMOVE)) {
-      any = true;
-      if (q.msg != WM_QUIT) WinDispatchMsg(Hab(), &q);
-      if (ready()) return true;
+  constexpr ULONG kCheck = 0x5eed;
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool finished = false;
+    std::atomic<bool> expired{false};
+    bool returned = false;  // GUI thread only
+  };
+  auto shared = std::make_shared<Shared>();
+  auto askForCheck = [shared] {
+    os2p::win::PostToGuiThread([shared] {
+      if (!shared->returned) WinPostMsg(0, WM_NULL, MPFROMLONG(kCheck), 0);
+    });
+  };
+  std::thread watchdog([shared, askForCheck, ms] {
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock lock(shared->mutex);
+    for (;;) {
+      auto next = std::min(clock::now() + std::chrono::milliseconds(5), deadline);
+      if (shared->cv.wait_until(lock, next, [&] { return shared->finished; })) return;
+      bool late = clock::now() >= deadline;
+      if (late) shared->expired = true;
+      askForCheck();
+      if (!late) continue;
+      QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::User));
+      return;
     }
-    if (!any) QThread::usleep(200);
+  });
+  bool ok = false;
+  QMSG q;
+  for (;;) {
+    if (shared->expired) break;
+    if (ready()) {
+      ok = true;
+      break;
+    }
+    if (!WinGetMsg(Hab(), &q, 0, 0, 0)) {
+      ++QuitsTaken();
+      continue;
+    }
+    if (q.hwnd) WinDispatchMsg(Hab(), &q);
   }
-  return true;
+  shared->returned = true;
+  {
+    std::lock_guard lock(shared->mutex);
+    shared->finished = true;
+  }
+  shared->cv.notify_all();
+  watchdog.join();
+  return ok;
 }
 
 inline void Pump() {
