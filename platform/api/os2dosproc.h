@@ -64,6 +64,30 @@ APIRET APIENTRY DosBeep(ULONG frequency, ULONG duration);
 int _beginthread(void (*start)(void*), void* stack, unsigned stackSize, void* arg);
 void _endthread(void);
 
+// ---- Event semaphores ------------------------------------------------------
+// Private semaphores of this process (a name, "\SEM32\...", is refused).
+
+#ifndef ERROR_ALREADY_POSTED
+#define ERROR_ALREADY_POSTED 299
+#endif
+#ifndef ERROR_ALREADY_RESET
+#define ERROR_ALREADY_RESET 300
+#endif
+#define SEM_INDEFINITE_WAIT ((ULONG)-1)
+#define SEM_IMMEDIATE_RETURN 0
+#define DC_SEM_SHARED 1
+
+APIRET APIENTRY DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL fState);
+APIRET APIENTRY DosCloseEventSem(HEV hev);
+// ERROR_ALREADY_POSTED when it was posted already (the post still counts).
+APIRET APIENTRY DosPostEventSem(HEV hev);
+// Receives the number of posts since the last reset; ERROR_ALREADY_RESET
+// when there were none.
+APIRET APIENTRY DosResetEventSem(HEV hev, PULONG pulPostCt);
+// Waits until the semaphore is posted, at most ulTimeout ms (or for ever
+// with SEM_INDEFINITE_WAIT); ERROR_TIMEOUT when the time passed first.
+APIRET APIENTRY DosWaitEventSem(HEV hev, ULONG ulTimeout);
+
 // ---- Queues ----------------------------------------------------------------
 // A queue's name begins with "\QUEUES\" and is unique for the user across all
 // processes; only the creating process reads it.
@@ -87,7 +111,8 @@ APIRET APIENTRY DosOpenQueue(PPID ppid, PHQUEUE phq, PCSZ pszName);
 APIRET APIENTRY DosWriteQueue(HQUEUE hq, ULONG request, ULONG cbData, PVOID pbData,
                               ULONG priority);
 // Removes the first element (element code 0). With DCWW_WAIT it blocks until
-// one arrives; with DCWW_NOWAIT an empty queue gives ERROR_QUE_EMPTY.
+// one arrives; with DCWW_NOWAIT an empty queue gives ERROR_QUE_EMPTY, and
+// hsem, when given, is posted as soon as an element is written.
 // Data the system wrote itself (a session's end) stays valid until the next
 // read on this queue or its close, and is released by the system.
 APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
@@ -172,6 +197,12 @@ typedef struct _STARTDATA {
 // there: REQUESTDATA.ulData 0, 4 data bytes holding the session id and the
 // result code (two USHORTs). On failure the program name goes into
 // ObjectBuffer, cut to ObjectBuffLen.
+#define STOP_SESSION_SPECIFIED 0
+#define STOP_SESSION_ALL 1
+// Ends a related child session that is still running, with every process it
+// started (a DOS session: its DOSBox); its end still reaches the termination
+// queue. ERROR_SMG_INVALID_SESSION_ID when no such session runs.
+APIRET APIENTRY DosStopSession(ULONG scope, ULONG idSession);
 APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
 
 // ---- Application types -----------------------------------------------------

@@ -287,6 +287,8 @@ bool WaitOrStop(pid_t pid, int seconds, int& status) {
 
 }  // namespace
 
+void StopVdm(long pid) { kill(pid_t(pid), SIGKILL); }
+
 bool VdmAvailable(std::string& why) {
   std::string dosbox;
   return FindDosbox(dosbox, why);
@@ -319,6 +321,7 @@ int RunVdm(const VdmRequest& request, std::string& error) {
     error = std::string("Cannot start DOSBox: ") + std::strerror(errno);
     return -1;
   }
+  if (request.onStarted) request.onStarted(pid);
   int status = 0;
   const int seconds = TimeLimit(request);
   if (!WaitOrStop(pid, seconds, status)) {

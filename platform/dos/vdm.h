@@ -16,6 +16,7 @@
 // The DOSBox program is "dosbox" along PATH, or OS2_DOSBOX when set.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,11 @@ struct VdmRequest {
   std::vector<std::string> environment;  // "NAME=value" set before the program runs
   std::vector<VdmMount> mounts;          // empty: the drive map (os2p::fs::Drives())
   int timeLimitSeconds = 0;              // 0: OS2_DOS_TIMELIMIT, else 600
+  std::function<void(long pid)> onStarted;  // told DOSBox's process, to stop it early
 };
+
+// Ends a DOSBox that RunVdm started (its run then ends as stopped).
+void StopVdm(long pid);
 
 // Whether DOS sessions can be started at all; when not, why (one line).
 bool VdmAvailable(std::string& why);

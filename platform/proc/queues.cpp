@@ -7,11 +7,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "os2.h"
 #include "queue_names.h"
 #include "queues_internal.h"
+#include "semaphores_internal.h"
 
 namespace os2p::proc {
 
@@ -31,6 +33,7 @@ struct QueueObject {
   std::deque<Element> elements;
   std::shared_ptr<std::vector<BYTE>> lastRead;  // keeps read system data alive
   std::condition_variable arrived;
+  HEV hevArrival = 0;  // posted at the next write, for a reader that did not wait
 };
 
 namespace {
@@ -69,6 +72,7 @@ void Insert(QueueObject& queue, Element element) {
       queue.elements.push_back(std::move(element));
   }
   queue.arrived.notify_all();
+  if (queue.hevArrival) PostEventSem(std::exchange(queue.hevArrival, HEV(0)));
 }
 
 QueueRef Lookup(HQUEUE hq, bool* creator = nullptr) {
@@ -162,7 +166,7 @@ APIRET APIENTRY DosWriteQueue(HQUEUE hq, ULONG request, ULONG cbData, PVOID pbDa
 }
 
 APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                             ULONG element, BOOL wait, PBYTE ppriority, HEV /*hsem*/) {
+                             ULONG element, BOOL wait, PBYTE ppriority, HEV hsem) {
   if (!pRequest || !pcbData || !ppbuf) return ERROR_INVALID_PARAMETER;
   if (wait != DCWW_WAIT && wait != DCWW_NOWAIT) return ERROR_INVALID_PARAMETER;
   std::unique_lock lock(State().mutex);
@@ -170,7 +174,10 @@ APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, P
   if (!queue) return ERROR_QUE_INVALID_HANDLE;
   if (element != 0) return ERROR_QUE_ELEMENT_NOT_EXIST;
   if (queue->elements.empty()) {
-    if (wait == DCWW_NOWAIT) return ERROR_QUE_EMPTY;
+    if (wait == DCWW_NOWAIT) {
+      if (hsem) queue->hevArrival = hsem;
+      return ERROR_QUE_EMPTY;
+    }
     queue->arrived.wait(lock, [&] { return queue->closed || !queue->elements.empty(); });
     if (queue->closed) return ERROR_QUE_INVALID_HANDLE;
   }

@@ -16,6 +16,7 @@
 #include "program_lookup.h"
 #include "queues_internal.h"
 #include "session_hook.h"
+#include "session_stop.h"
 #include "vdm.h"
 
 extern char** environ;
@@ -119,9 +120,11 @@ APIRET StartDos(SessionRecord& record, QueueRef queue) {
   vdm.inputs = record.inputs;
   vdm.settings = record.environment;
   ULONG session = record.session;
+  vdm.onStarted = [session](long pid) { NoteRunning(session, [pid] { os2p::dos::StopVdm(pid); }); };
   std::thread([vdm, queue, session] {
     std::string error;
     int rc = os2p::dos::RunVdm(vdm, error);
+    NoteEnded(session);
     if (rc < 0) std::fprintf(stderr, "DOS session %u: %s\n", session, error.c_str());
     PostSessionEnd(queue, USHORT(session), rc < 0 ? USHORT(0xffff) : USHORT(rc));
   }).detach();
@@ -148,7 +151,11 @@ APIRET StartHost(SessionRecord& record, QueueRef queue, long& pid) {
 
   if (APIRET rc = SpawnHost(launch, pid); rc != NO_ERROR) return rc;
   ULONG session = record.session;
-  WatchHost(pid, [queue, session](USHORT result) { PostSessionEnd(queue, USHORT(session), result); });
+  NoteRunning(session, [session, pid] { StopProcessGroup(session, pid); });
+  WatchHost(pid, [queue, session](USHORT result) {
+    NoteEnded(session);
+    PostSessionEnd(queue, USHORT(session), result);
+  });
   return NO_ERROR;
 }
 

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "child_process.h"
@@ -120,6 +122,83 @@ TEST_F(SessionTest, HostChildIsolatedAndItsEndQueued) {
   free(expectedCwd);
   EXPECT_NE(probe["drives"].find(drives.HostDir('C')), std::string::npos);
   EXPECT_EQ(probe["arg"], "two words|plain");
+}
+
+// Whether a process of this machine has the argument on its command line.
+bool ProcessWithArgument(const std::string& argument) {
+  for (auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string cmdline = ReadHostFile(entry.path().string() + "/cmdline");
+    for (size_t start = 0; start < cmdline.size();) {
+      size_t end = cmdline.find('\0', start);
+      if (end == std::string::npos) end = cmdline.size();
+      if (cmdline.compare(start, end - start, argument) == 0) return true;
+      start = end + 1;
+    }
+  }
+  return false;
+}
+
+// A stopped session ends with everything it started: the command processor
+// and the program it runs. The end still reaches the termination queue, and
+// a reader that did not wait learns of it through its semaphore.
+TEST_F(SessionTest, StoppedSessionEndsWithItsWholeProcessGroup) {
+  std::string never = drives.Root() + "/never-" + std::to_string(getpid());
+  std::string inputs = "/C WAIT_FOR_FILE.EXE " + never;
+  STARTDATA sd = RelatedChild("CMD.EXE", inputs.c_str());
+  ULONG session = 0;
+  PID pid = 0;
+  ASSERT_EQ(DosStartSession(&sd, &session, &pid), NO_ERROR);
+  // The program below the command processor is running before the stop.
+  auto running = [&] { return ProcessWithArgument(never); };
+  for (int i = 0; i < 500 && !running(); ++i) DosSleep(10);
+  ASSERT_TRUE(running());
+
+  HEV hev = 0;
+  ASSERT_EQ(DosCreateEventSem(nullptr, &hev, 0, FALSE), NO_ERROR);
+  REQUESTDATA request{};
+  ULONG cb = 0;
+  PVOID data = nullptr;
+  EXPECT_EQ(DosReadQueue(hq, &request, &cb, &data, 0, DCWW_NOWAIT, nullptr, hev),
+            ERROR_QUE_EMPTY);
+  EXPECT_EQ(DosWaitEventSem(hev, 0), ERROR_TIMEOUT);
+
+  ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, session), NO_ERROR);
+  EXPECT_EQ(DosWaitEventSem(hev, 30000), NO_ERROR);
+  End end = ReadEnd(hq);
+  ASSERT_EQ(end.rc, NO_ERROR);
+  EXPECT_EQ(end.session, session);
+  EXPECT_EQ(end.result, 128 + SIGTERM);  // not the program's own end after 60 s
+  for (int i = 0; i < 500 && running(); ++i) DosSleep(10);
+  EXPECT_FALSE(running());
+  EXPECT_EQ(DosCloseEventSem(hev), NO_ERROR);
+
+  // Ended sessions, and ones that never were, cannot be stopped.
+  EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, session), ERROR_SMG_INVALID_SESSION_ID);
+  EXPECT_EQ(DosStopSession(7, session), ERROR_INVALID_PARAMETER);
+}
+
+TEST(EventSem, PostsAreCountedUntilReset) {
+  HEV hev = 0;
+  ASSERT_EQ(DosCreateEventSem(nullptr, &hev, 0, FALSE), NO_ERROR);
+  EXPECT_EQ(DosWaitEventSem(hev, SEM_IMMEDIATE_RETURN), ERROR_TIMEOUT);
+  ULONG cPosts = 9;
+  EXPECT_EQ(DosResetEventSem(hev, &cPosts), ERROR_ALREADY_RESET);
+  EXPECT_EQ(cPosts, 0u);
+  EXPECT_EQ(DosPostEventSem(hev), NO_ERROR);
+  EXPECT_EQ(DosPostEventSem(hev), ERROR_ALREADY_POSTED);
+  EXPECT_EQ(DosWaitEventSem(hev, SEM_INDEFINITE_WAIT), NO_ERROR);
+  EXPECT_EQ(DosResetEventSem(hev, &cPosts), NO_ERROR);
+  EXPECT_EQ(cPosts, 2u);
+  // Posted from another thread while this one waits.
+  TID tid = 0;
+  ASSERT_EQ(DosCreateThread(&tid, [](THREADPARAM p) { DosPostEventSem(HEV(p)); },
+                            THREADPARAM(hev), CREATE_READY, 65536),
+            NO_ERROR);
+  EXPECT_EQ(DosWaitEventSem(hev, 30000), NO_ERROR);
+  DosWaitThread(&tid, DCWW_WAIT);
+  EXPECT_EQ(DosCloseEventSem(hev), NO_ERROR);
+  EXPECT_EQ(DosPostEventSem(hev), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(DosCreateEventSem("\\SEM32\\X", &hev, 0, FALSE), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(SessionTest, RefusalsAndTheObjectBuffer) {
