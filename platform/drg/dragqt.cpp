@@ -228,7 +228,10 @@ HWND RunQtDrag(HWND hwndSource, PDRAGINFO info, const OutgoingDrag& drag, PDRAGI
   Qt::DropAction action = qdrag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
   ReleaseDraginfo(info, false);
   g_outgoing = nullptr;
-  qdrag->deleteLater();
+  // Not deleted here: a target in another program asks for the file URLs
+  // after the button is let go, when exec has already returned. The X11
+  // back end deletes the drag itself once that target has finished (or
+  // given up); elsewhere it goes with its widget.
   if (g_outgoingTarget) return g_outgoingTarget;
   return action == Qt::IgnoreAction ? NULLHANDLE : HWND_DESKTOP;
 }
