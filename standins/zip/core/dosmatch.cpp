@@ -76,25 +76,4 @@ std::string FoldName(std::string_view name) {
   return out;
 }
 
-MemberSelector::MemberSelector(const std::vector<std::string>& names) : names_(names) {
-  byName_.reserve(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    std::string key = FoldName(names[i]);
-    if (key.size() > 1 && key.back() == '/') key.pop_back();
-    byName_.emplace(std::move(key), i);
-  }
-}
-
-std::vector<size_t> MemberSelector::Select(std::string_view filespec) const {
-  std::vector<size_t> chosen;
-  std::string key = FoldName(filespec);
-  if (key.size() > 1 && key.back() == '/') key.pop_back();
-  auto [first, last] = byName_.equal_range(key);
-  for (auto it = first; it != last; ++it) chosen.push_back(it->second);
-  if (chosen.empty() && HasWildcards(filespec))
-    for (size_t i = 0; i < names_.size(); ++i)
-      if (WildMatch(filespec, names_[i])) chosen.push_back(i);
-  return chosen;
-}
-
 }  // namespace standin

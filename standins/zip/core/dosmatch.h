@@ -4,8 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace standin {
 
@@ -24,19 +22,5 @@ bool SameName(std::string_view a, std::string_view b);
 
 // The form under which names that SameName calls equal are one key.
 std::string FoldName(std::string_view name);
-
-// The members of an archive as file patterns pick them out. A
-// file pattern that is some member's name (a directory member's also
-// without its closing '/') means that member, even when the name holds '*'
-// or '?'; otherwise its wildcards are matched against every name.
-class MemberSelector {
- public:
-  explicit MemberSelector(const std::vector<std::string>& names);
-  std::vector<size_t> Select(std::string_view filespec) const;
-
- private:
-  const std::vector<std::string>& names_;
-  std::unordered_multimap<std::string, size_t> byName_;
-};
 
 }  // namespace standin

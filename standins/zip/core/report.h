@@ -24,8 +24,16 @@ void SetProgramName(std::string_view name);
 // One line on standard output: "<program>: <text>".
 void Say(std::string_view text);
 
-// Replaces control characters with '?' so that no name can split a line of
-// output or be mistaken for a line of its own.
+// The form in which a name is shown: control characters, a blank at either
+// end, and every '^' of such a name written as '^' and two hex digits
+// ("a<LF>b" is shown as "a^0Ab"). A name that needs none of this, and holds
+// no '^' followed by two hex digits, is shown as it is. So no shown name can
+// split a line of output, lose a blank to a reader that trims, or pass for
+// another name: each reads back (ReadShownName) as exactly the name shown.
 std::string Printable(std::string_view text);
+
+// The name that Printable shows as `shown`: its "^XX" sequences decoded.
+// False when `shown` holds none, that is when it is shown as it is.
+bool ReadShownName(std::string_view shown, std::string& name);
 
 }  // namespace standin

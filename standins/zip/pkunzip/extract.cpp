@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "../core/archive.h"
-#include "../core/dosmatch.h"
+#include "../core/selector.h"
 #include "../core/hostpath.h"
 #include "../core/report.h"
 #include "memberpath.h"
@@ -266,15 +266,13 @@ int ExtractArchive(const ExtractRequest& request) {
   }
   std::vector<Member> members = ReadMembers(opened.zip);
   std::vector<bool> chosen(members.size(), request.filespecs.empty());
-  std::vector<std::string> names;
-  names.reserve(members.size());
-  for (const Member& m : members) names.push_back(m.name);
-  MemberSelector selector(names);
-  for (const std::string& filespec : request.filespecs) {
-    std::vector<size_t> picked = selector.Select(filespec);
+  MemberSelector selector(request.filespecs);
+  for (size_t i = 0; i < members.size(); ++i) selector.Offer(i, members[i].name);
+  for (size_t f = 0; f < selector.size(); ++f) {
+    const std::vector<size_t>& picked = selector.Chosen(f);
     for (size_t i : picked) chosen[i] = true;
     if (picked.empty()) {
-      Say("no member matches " + Printable(filespec) + "; nothing was extracted");
+      Say("no member matches " + Printable(selector.filespec(f)) + "; nothing was extracted");
       zip_discard(opened.zip);
       return kExitBadCommand;
     }

@@ -7,10 +7,18 @@
 
 namespace standin {
 
-// The components of a member name, '/' and '\' both separating them, "."
-// dropped. Fails, with the reason in `why`, for a name that is absolute
-// ("/x", "\x", "C:x"), holds a ".." component, or is empty.
-bool SplitMemberName(std::string_view name, std::vector<std::string>& parts, std::string& why);
+// How a '\' in a member name is taken. On this host it is a character of
+// the name like any other; a program that unpacks with DOS rules takes it
+// for a separator.
+enum class Backslash { PartOfName, Separator };
+
+// The components of a member name, split at '/' (and at '\' when it is a
+// separator), "." dropped. Fails, with the reason in `why`, for a name that
+// is empty, or that would be absolute ("/x", "\x", "C:x") or climb with a
+// ".." component under either reading of '\', so that no archive can lead a
+// DOS-minded program out either.
+bool SplitMemberName(std::string_view name, std::vector<std::string>& parts, std::string& why,
+                     Backslash backslash = Backslash::PartOfName);
 
 // A symbolic link may only point downward from where it stands: relative,
 // no ".." anywhere, so neither it nor a chain of such links can lead out.

@@ -66,11 +66,11 @@ int RemoveMovedSources(const std::string& archive, const std::vector<Planned>& m
   std::unordered_map<std::string, zip_int64_t> members;
   zip_int64_t count = zip_get_num_entries(check.zip, 0);
   for (zip_int64_t i = 0; i < count; ++i)
-    members.emplace(FoldName(MemberName(check.zip, static_cast<zip_uint64_t>(i))), i);
+    members.emplace(MemberName(check.zip, static_cast<zip_uint64_t>(i)), i);
   int result = kExitOk;
   for (const Planned& p : moved) {
     zip_stat_t st;
-    auto member = members.find(FoldName(p.stored));
+    auto member = members.find(p.stored);
     zip_int64_t index = member == members.end() ? -1 : member->second;
     struct stat now;
     bool held = index >= 0 && zip_stat_index(check.zip, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
@@ -124,12 +124,12 @@ int AddToArchive(const AddRequest& request) {
   zip_int64_t count = zip_get_num_entries(zip, 0);
   members.reserve(static_cast<size_t>(count) + files.size());
   for (zip_int64_t i = 0; i < count; ++i)
-    members.emplace(FoldName(MemberName(zip, static_cast<zip_uint64_t>(i))), i);
+    members.emplace(MemberName(zip, static_cast<zip_uint64_t>(i)), i);
 
   // Work out everything first, so that a bad file stops the run before the
   // archive is touched.
   std::vector<Planned> plan;
-  std::unordered_map<std::string, FoundFile> taken;  // folded stored name -> its source
+  std::unordered_map<std::string, FoundFile> taken;  // stored name -> its source
   for (FoundFile& f : files) {
     if (archiveExists && SameFile(f.info, archiveInfo)) continue;  // never the archive itself
     Planned p{std::move(f), {}, -1};
@@ -139,7 +139,7 @@ int AddToArchive(const AddRequest& request) {
       zip_discard(zip);
       return kExitBadCommand;
     }
-    std::string key = FoldName(p.stored);
+    const std::string& key = p.stored;
     auto [it, fresh] = taken.emplace(key, p.file);
     if (!fresh) {
       if (SameFile(it->second.info, p.file.info)) continue;  // named twice on the command line

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../core/archive.h"
-#include "../core/dosmatch.h"
+#include "../core/selector.h"
 #include "../core/report.h"
 #include "zipper.h"
 
@@ -26,12 +26,13 @@ int DeleteFromArchive(const std::string& archive, const std::vector<std::string>
   for (zip_int64_t i = 0; i < count; ++i) names[static_cast<size_t>(i)] = MemberName(zip, static_cast<zip_uint64_t>(i));
 
   std::vector<bool> doomed(names.size(), false);
-  MemberSelector selector(names);
-  for (const std::string& filespec : filespecs) {
-    std::vector<size_t> chosen = selector.Select(filespec);
+  MemberSelector selector(filespecs);
+  for (size_t i = 0; i < names.size(); ++i) selector.Offer(i, names[i]);
+  for (size_t f = 0; f < selector.size(); ++f) {
+    const std::vector<size_t>& chosen = selector.Chosen(f);
     for (size_t i : chosen) doomed[i] = true;
     if (chosen.empty()) {
-      Say("no member matches " + Printable(filespec) + "; nothing was deleted");
+      Say("no member matches " + Printable(selector.filespec(f)) + "; nothing was deleted");
       zip_discard(zip);
       return kExitBadCommand;
     }

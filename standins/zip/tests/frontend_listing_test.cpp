@@ -38,6 +38,42 @@ TEST(FrontEndListing, ReadsEveryMemberName) {
   EXPECT_EQ(Lines(ReadFile(dir / "fv.lst")), expected);
 }
 
+// The names that the list shows, handed back to pkzip -d one at a time,
+// each delete exactly the member it shows and no other.
+TEST(FrontEndListing, EveryListedNameDeletesOnlyItsMember) {
+  ScratchDir dir;
+  std::vector<Entry> entries = {{"a\nb", "1"}, {"axb", "2"},       {"a?b", "3"},   {"tab\tname", "4"},
+                                {"tabxname", "5"}, {"README", "6"},  {"readme", "7"}, {" lead", "8"},
+                                {"lead", "9"},    {"trail ", "10"},  {"trail", "11"}, {"a^0Ab", "12"}};
+  MakeZip(dir / "src.zip", entries);
+  RunResult list = RunProgram(Standin("pkzip"), {"-vb", "src.zip"}, dir.path());
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  WriteFile(dir / "fv.cap", list.output);
+  std::FILE* capture = std::fopen((dir / "fv.cap").c_str(), "r");
+  std::FILE* names = std::fopen((dir / "fv.lst").c_str(), "w");
+  ASSERT_TRUE(capture && names);
+  ASSERT_EQ(Pkzip_ReadListing(capture, names), 1u);
+  std::fclose(capture);
+  std::fclose(names);
+  std::vector<std::string> listed = Lines(ReadFile(dir / "fv.lst"));
+  ASSERT_EQ(listed.size(), entries.size());
+
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string shown = listed[i].substr(0, listed[i].size() - 1);  // without the "*"
+    SCOPED_TRACE(shown);
+    fs::copy_file(dir / "src.zip", dir / "t.zip", fs::copy_options::overwrite_existing);
+    RunResult del = RunProgram(Standin("pkzip"), {"-d", "t.zip", shown}, dir.path());
+    ASSERT_EQ(del.exitCode, 0) << del.output;
+    std::vector<std::string> left = Lines(RunProgram("zipinfo", {"-1", "t.zip"}, dir.path()).output);
+    EXPECT_EQ(left.size(), entries.size() - 1);
+    RunResult gone = RunProgram("unzip", {"-p", "t.zip"}, dir.path());
+    std::string all;
+    for (size_t j = 0; j < entries.size(); ++j)
+      if (j != i) all += entries[j].content;
+    EXPECT_EQ(gone.output, all) << "the other members, in order, untouched";
+  }
+}
+
 TEST(FrontEndListing, FindsNoListingWhenTheArchiveIsDamaged) {
   ScratchDir dir;
   RunResult list = RunProgram(Standin("pkzip"),

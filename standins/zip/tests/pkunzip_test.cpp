@@ -186,10 +186,10 @@ TEST_F(PkunzipTest, NamesPickMembersLikeTheListShowsThem) {
   MakeZip(dir_ / "t.zip", {{"Src/Main.C", "main"}, {"src/util.c", "util"}, {"Read Me.txt", "readme"},
                            {"-", "dash"}, {"-o", "option-like"}, {"doc.txt", "doc"}});
   struct Case { std::vector<std::string> names; std::set<std::string> files; } cases[] = {
-      {{"src/main.c"}, {"Main.C"}},                      // the list shows names in lower case
-      {{"src\\main.c"}, {"Main.C"}},
+      {{"Src/Main.C"}, {"Main.C"}},                      // as the list shows it
+      {{"SRC\\MAIN.?"}, {"Main.C"}},                    // a pattern ignores case
       {{"*.c"}, {"Main.C", "util.c"}},
-      {{"read me.txt", "-"}, {"Read Me.txt", "-"}},
+      {{"Read Me.txt", "-"}, {"Read Me.txt", "-"}},
       {{"-o"}, {"-o"}},                                  // after the archive, never an option
       {{"--", "-"}, {"-"}},
       {{}, {"Main.C", "util.c", "Read Me.txt", "-", "-o", "doc.txt"}},
@@ -205,10 +205,44 @@ TEST_F(PkunzipTest, NamesPickMembersLikeTheListShowsThem) {
     for (auto& [n, _] : TreeOf(dir_ / "out")) files.insert(n);
     EXPECT_EQ(files, c.files);
   }
+  for (const char* literal : {"src/main.c", "SRC\\MAIN.C", "read me.txt"}) {
+    SCOPED_TRACE(literal);
+    RunResult run = Unzip({"-o", "t.zip", "out1", literal});
+    EXPECT_NE(run.exitCode, 0) << "a literal name differing in case is no member's name";
+    EXPECT_FALSE(fs::exists(dir_ / "out1"));
+  }
   RunResult none = Unzip({"-o", "t.zip", "out2", "doc.txt", "nothing.*"});
   EXPECT_NE(none.exitCode, 0);
   EXPECT_EQ(Lines(none.output).size(), 1u) << none.output;
   EXPECT_FALSE(fs::exists(dir_ / "out2/doc.txt")) << "nothing is extracted when a name matches nothing";
+}
+
+// Each member lands under its own name: names that differ only in case, a
+// '\' that is a character of the name here, a control character.
+TEST_F(PkunzipTest, EachNameSelectsAndWritesItsOwnMember) {
+  MakeZip(dir_ / "t.zip", {{"README", "upper"}, {"readme", "lower"}, {"back\\slash.txt", "back"},
+                           {"slash.txt", "plain"}, {"a\nb", "line"}, {"axb", "x"}});
+  struct Case { std::vector<std::string> names; std::vector<std::pair<std::string, std::string>> files; } cases[] = {
+      {{"README"}, {{"README", "upper"}}},
+      {{"readme"}, {{"readme", "lower"}}},
+      {{"back\\slash.txt"}, {{"back\\slash.txt", "back"}}},
+      {{"a^0Ab"}, {{"a\nb", "line"}}},
+      {{}, {{"README", "upper"}, {"a\nb", "line"}, {"axb", "x"}, {"back\\slash.txt", "back"},
+            {"readme", "lower"}, {"slash.txt", "plain"}}},
+  };
+  for (const char* dirs : {"-d", ""}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((c.names.empty() ? std::string("all") : c.names[0]) + " " + dirs);
+      fs::remove_all(dir_ / "out");
+      std::vector<std::string> args = {"-o"};
+      if (*dirs) args.push_back(dirs);
+      args.insert(args.end(), {"t.zip", "out"});
+      args.insert(args.end(), c.names.begin(), c.names.end());
+      RunResult run = Unzip(args);
+      ASSERT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_EQ(TreeOf(dir_ / "out"), c.files);
+    }
+  }
 }
 
 TEST_F(PkunzipTest, AFullDiskKeepsTheFileItWouldHaveReplaced) {

@@ -256,8 +256,8 @@ TEST_F(PkzipTest, DeleteTakesNamesPatternsAndLiterals) {
     std::vector<std::string> names;
     std::set<std::string> gone;
   } cases[] = {
-      {{"read me.txt"}, {"Read Me.txt"}},
-      {{"SRC\\MAIN.C"}, {"src/Main.c"}},
+      {{"Read Me.txt"}, {"Read Me.txt"}},
+      {{"SRC\\MAIN.?"}, {"src/Main.c"}},
       {{"src/*.c"}, {"src/Main.c", "src/util.c"}},
       {{"star*.txt"}, {"star*.txt"}},  // a member's own name is taken literally
       {{"-"}, {"-"}},
@@ -265,6 +265,13 @@ TEST_F(PkzipTest, DeleteTakesNamesPatternsAndLiterals) {
       {{"docs"}, {"docs/"}},
   };
   std::set<std::string> all = Names("src.zip");
+  // A literal name that differs from every member, if only in case, deletes nothing.
+  for (const char* name : {"read me.txt", "SRC\\MAIN.C", "src\\Main.c", "DOCS"}) {
+    SCOPED_TRACE(name);
+    RunResult run = Zip({"-d", "src.zip", name});
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Names("src.zip"), all);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names.front());
     fs::copy_file(dir_ / "src.zip", dir_ / "t.zip", fs::copy_options::overwrite_existing);
@@ -341,13 +348,28 @@ TEST_F(PkzipTest, ListingKeepsItsShapeForAwkwardNames) {
   EXPECT_NE(lines[i + 1].find(std::to_string(entries.size()) + " files"), std::string::npos);
 
   std::vector<std::string> expected;
-  for (const Entry& e : entries) {
-    std::string name = e.name;
-    for (char& c : name)
-      if (c == '\n') c = '?';
-    expected.push_back(name);
-  }
+  for (const Entry& e : entries) expected.push_back(e.name == "line\nbreak" ? "line^0Abreak" : e.name);
   EXPECT_EQ(names, expected);
+}
+
+// On this host README and readme are two files, and two members.
+TEST_F(PkzipTest, NamesDifferingOnlyInCaseStayApart) {
+  WriteFile(dir_ / "README", "upper");
+  WriteFile(dir_ / "readme", "lower");
+  RunResult both = Zip({"t.zip", "README", "readme"});
+  ASSERT_EQ(both.exitCode, 0) << both.output;
+  EXPECT_EQ(Names("t.zip"), (std::set<std::string>{"README", "readme"}));
+
+  WriteFile(dir_ / "readme", "lower, again");
+  ASSERT_EQ(Zip({"t.zip", "readme"}).exitCode, 0);
+  EXPECT_EQ(Member("t.zip", "README"), "upper");
+  EXPECT_EQ(Member("t.zip", "readme"), "lower, again");
+
+  RunResult del = Zip({"-d", "t.zip", "readme"});
+  ASSERT_EQ(del.exitCode, 0) << del.output;
+  EXPECT_EQ(Names("t.zip"), std::set<std::string>{"README"});
+  EXPECT_EQ(Member("t.zip", "README"), "upper");
+  ExpectClean("t.zip");
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
     }
     ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(zip);
     if (e.link)
-      zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+      zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, e.host,
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
   }
   ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);

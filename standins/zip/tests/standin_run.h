@@ -47,11 +47,13 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // Member name -> content, written with libzip as given (names are not
 // checked, so hostile archives can be made). A name ending in '/' is a
-// directory; `links` become Unix symbolic links with the content as target.
+// directory; `links` become symbolic links with the content as target, in
+// the Unix mode bits of the member's host system.
 struct Entry {
   std::string name;
   std::string content;
   bool link = false;
+  unsigned char host = 3;  // the system that made it (Unix), for its attributes
 };
 void MakeZip(const std::filesystem::path& path, const std::vector<Entry>& entries);
 

@@ -43,10 +43,10 @@ TEST_F(ThroughCmdTest, EveryOperationOfTheZipFamily) {
   EXPECT_EQ(TreeOf(drive_ / "OUT"),
             (std::vector<std::pair<std::string, std::string>>{{"Read Me.TXT", "readme"}, {"b.txt", "b"}}));
 
-  Cmd("\"PKUNZIP.EXE -o -d C:\\A.zip C:\\TREE \"docs/read me.txt\" > c:\\fv.cap\"");
+  Cmd("\"PKUNZIP.EXE -o -d C:\\A.zip C:\\TREE \"DOCS/Read Me.TXT\" > c:\\fv.cap\"");
   EXPECT_EQ(ReadFile(drive_ / "TREE/DOCS/Read Me.TXT"), "readme");
 
-  Cmd("\"PKZIP.EXE -d C:\\A.zip docs/sub/b.txt > c:\\fv.cap\"");
+  Cmd("\"PKZIP.EXE -d C:\\A.zip DOCS/sub/b.txt > c:\\fv.cap\"");
   listing = Cmd("\"PKZIP.EXE -vb C:\\A.zip > c:\\fv.cap\"");
   EXPECT_EQ(listing.find("b.txt"), std::string::npos) << listing;
 

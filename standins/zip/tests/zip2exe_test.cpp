@@ -41,6 +41,11 @@ TEST(Zip2Exe, MembersLeadingOutMakeNothing) {
       {"drive letter", {{"C:\\evil.txt", "x"}}},
       {"link out", {{"up", "..", true}, {"up/evil.txt", "x"}}},
       {"absolute link", {{"abs", dir.path().string(), true}}},
+      // unzipsfx makes links of these systems' members too
+      {"VMS link out", {{"up", "..", true, 2}}},
+      {"Atari link out", {{"up", "../..", true, 5}}},
+      {"BeOS link out", {{"abs", "/etc", true, 16}}},
+      {"AtheOS link out", {{"up", "..", true, 30}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

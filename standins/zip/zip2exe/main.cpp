@@ -105,6 +105,14 @@ std::string ExeName(const std::string& archive) {
   return dir == "/" ? "/" + last : dir + "/" + last;
 }
 
+// The systems whose members unzipsfx makes links of, when their Unix mode
+// says link: the mode bits mean the same on all of them.
+bool MakesLinksOf(zip_uint8_t system) {
+  enum : zip_uint8_t { kVms = 2, kUnix = 3, kAtari = 5, kBeos = 16, kAtheos = 30 };
+  return system == kUnix || system == kVms || system == kAtari || system == kBeos ||
+         system == kAtheos;
+}
+
 // The program made here unpacks with InfoZIP's rules, which strip ".." and
 // the root but make links wherever they point; so an archive whose members
 // or links lead out of the directory it is unpacked in gets no program.
@@ -115,11 +123,11 @@ std::string MemberLeadingOut(zip_t* zip) {
     zip_uint64_t index = static_cast<zip_uint64_t>(i);
     std::string name = MemberName(zip, index), why;
     std::vector<std::string> parts;
-    if (!SplitMemberName(name, parts, why)) return Printable(name) + ": " + why;
+    if (!SplitMemberName(name, parts, why, Backslash::Separator)) return Printable(name) + ": " + why;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0 ||
-        system != ZIP_OPSYS_UNIX || !S_ISLNK(static_cast<mode_t>(attributes >> 16)))
+        !MakesLinksOf(system) || !S_ISLNK(static_cast<mode_t>(attributes >> 16)))
       continue;
     std::string target;
     if (zip_file_t* file = zip_fopen_index(zip, index, 0)) {
