@@ -636,6 +636,12 @@ class HarnessSession : public Session {
     for (int p : HelpPanels()) out << "help panel " << p << "\n";
     for (const auto& l : DesktopLinks()) out << "desktop " << l << "\n";
     for (const auto& [f, d] : Beeps()) out << "beep " << f << " " << d << "\n";
+    for (const auto& d : Drags()) {
+      out << "drag image " << d.imageResource << " button " << d.terminateButton << " taken by "
+          << d.droppedOn << ":";
+      for (const auto& item : d.items) out << " " << Quote(item.container + item.source);
+      out << "\n";
+    }
     return out.str();
   }
 

@@ -263,6 +263,17 @@ class Runner {
       Arity(step, 3, 3);
       std::string seen = s_.ReadFile(step.args[1]);
       Need({seen == step.args[2], "content of \"" + step.args[1] + "\"; it is \"" + seen + "\""});
+    } else if (Same(what, "drag")) {
+      // expect drag PATH ...: the last drag the program started offered
+      // exactly these items, each its container name and source name.
+      auto drags = s_.Drags();
+      std::vector<std::string> wanted = Rest(step, 1), seen;
+      if (!drags.empty())
+        for (const auto& item : drags.back().items) seen.push_back(item.container + item.source);
+      std::string shown;
+      for (const auto& path : seen) shown += " \"" + path + "\"";
+      Need({!drags.empty() && seen == wanted,
+            drags.empty() ? "drag: the program started none" : "drag; it offered" + shown});
     } else if (Same(what, "nofile")) {
       Arity(step, 2, 2);
       Need({!s_.FileExists(step.args[1]), "no file \"" + step.args[1] + "\""});
