@@ -1,9 +1,11 @@
 // Module thread2: the worker thread and the child session runner.
 #include "thread2.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "progress.h"
 #include "util.h"
 
 // ---- Child session runner --------------------------------------------------
@@ -11,6 +13,7 @@
 #define STRTSYNC_QUEUE "\\QUEUES\\STRTSYNC.QUE"
 #define CCH_RUNNER_MESSAGE 100
 #define CB_OBJECT_BUFFER 50
+#define PROGRESS_INTERVAL 250  // ms: a few updates a second at most
 
 // The DOS settings of every DOS session: NUL-terminated strings ended by an
 // empty one (the literal's own NUL).
@@ -32,6 +35,54 @@ ULONG IsDosProgram(PCSZ pszProgram) {
   ULONG ulAppType = 0;
   DosQueryAppType(pszProgram, &ulAppType);
   return (ulAppType & FAPPTYP_DOS) ? 1 : 0;
+}
+
+// The session being waited for, and whether the user has cancelled the
+// operation it belongs to; the main thread reads and sets them.
+// Both sides store, then load the other's: sequentially consistent atomics,
+// so one of them always sees the other.
+static std::atomic<ULONG> idRunningSession{0};
+static std::atomic<BOOL> fCancelled{FALSE};
+static std::atomic<BOOL> fOperationRunning{FALSE};
+
+void BeginOperation(void) {
+  fCancelled = FALSE;
+  fOperationRunning = TRUE;
+}
+
+void EndOperation(void) {
+  fOperationRunning = FALSE;
+  EndProgress();
+}
+
+BOOL CancelOperation(void) {
+  if (!fOperationRunning) return FALSE;
+  fCancelled = TRUE;
+  ULONG idSession = idRunningSession;
+  if (idSession != 0) DosStopSession(STOP_SESSION_SPECIFIED, idSession);
+  return TRUE;
+}
+
+BOOL OperationCancelled(void) { return fCancelled; }
+
+// Waits for the termination element, showing the archiver's progress a few
+// times a second meanwhile.
+static APIRET WaitForSessionEnd(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbElement,
+                                PPVOID ppvElement, PBYTE pbPriority) {
+  HEV hevArrival = 0;
+  if (DosCreateEventSem(NULL, &hevArrival, 0, FALSE) != NO_ERROR)
+    return DosReadQueue(hq, pRequest, pcbElement, ppvElement, 0, DCWW_WAIT, pbPriority, 0);
+  APIRET rc;
+  for (;;) {
+    rc = DosReadQueue(hq, pRequest, pcbElement, ppvElement, 0, DCWW_NOWAIT, pbPriority,
+                      hevArrival);
+    if (rc != ERROR_QUE_EMPTY) break;
+    if (DosWaitEventSem(hevArrival, PROGRESS_INTERVAL) == ERROR_TIMEOUT) ShowProgress();
+    ULONG cPosts = 0;
+    DosResetEventSem(hevArrival, &cPosts);
+  }
+  DosCloseEventSem(hevArrival);
+  return rc;
 }
 
 ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs) {
@@ -65,6 +116,11 @@ ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs) {
   sd.ObjectBuffLen = sizeof achObjectBuffer;
   sd.TermQ = STRTSYNC_QUEUE;
 
+  // A cancelled operation starts no further session.
+  if (fCancelled) {
+    DosCloseQueue(hqTermination);
+    return ERROR_OPERATION_CANCELLED;
+  }
   ULONG idSession = 0;
   PID pid = 0;
   rc = DosStartSession(&sd, &idSession, &pid);
@@ -73,6 +129,8 @@ ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs) {
     DosCloseQueue(hqTermination);
     return rc;
   }
+  idRunningSession = idSession;
+  if (fCancelled) DosStopSession(STOP_SESSION_SPECIFIED, idSession);
 
   // The element's data (session id and result code) belongs to the system,
   // which releases it with the queue.
@@ -80,12 +138,14 @@ ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs) {
   ULONG cbElement = 0;
   PVOID pvElement = 0;
   BYTE bPriority = 0;
-  rc = DosReadQueue(hqTermination, &request, &cbElement, &pvElement, 0, DCWW_WAIT, &bPriority, 0);
+  rc = WaitForSessionEnd(hqTermination, &request, &cbElement, &pvElement, &bPriority);
+  idRunningSession = 0;
   if (rc != NO_ERROR && rc != ERROR_QUE_EMPTY) {
     ShowRunnerError("DosReadQueue failed, RC == %u\n", rc);
     DosCloseQueue(hqTermination);
     return rc;
   }
   DosCloseQueue(hqTermination);
+  if (fCancelled) return ERROR_OPERATION_CANCELLED;
   return 0;
 }

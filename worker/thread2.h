@@ -9,7 +9,20 @@
 // trimmed in place. Returns 0 when the session was started and its end
 // received, else the return code of the call that failed, after a message
 // box has said which.
+// While it waits, the progress of the operation is shown (progress.h). A
+// cancelled operation's session is ended; then, and for every later run
+// until the next BeginOperation, ERROR_OPERATION_CANCELLED.
 ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs);
+
+#define ERROR_OPERATION_CANCELLED 0xF001
+
+// The worker marks the start and end of each operation. The main thread's
+// Cancel ends the session that runs for it and keeps it from starting
+// another; FALSE, doing nothing, when no operation runs.
+void BeginOperation(void);
+void EndOperation(void);
+BOOL CancelOperation(void);
+BOOL OperationCancelled(void);
 
 // 1 when pszProgram is a DOS program, else 0 (also when its type cannot be
 // read: no such file, or a name with arguments).
