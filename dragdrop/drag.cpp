@@ -103,11 +103,27 @@ static void ContainerName(PCSZ pszExtractDir, PSZ pszContainer, size_t cb) {
   if (cch + 1 < cb) strcat(pszContainer, "\\");
 }
 
+// Whether the extraction made a file of every entry where its item will
+// say: a member it skipped, a folder entry or a name this disk keeps
+// differently would otherwise be offered as a file that is not there.
+static BOOL EachFileExtracted(const SELECTION* pSel, PCSZ pszContainer) {
+  for (ULONG j = 0; j < pSel->cEntries; j++) {
+    CHAR szPath[2 * CCHENTRY + 1];
+    snprintf(szPath, sizeof(szPath), "%s%s", pszContainer, LastPathComponent(pSel->aszEntries[j]));
+    FILESTATUS3 status;
+    if (DosQueryPathInfo(szPath, FIL_STANDARD, &status, sizeof(status)) != NO_ERROR ||
+        (status.attrFile & FILE_DIRECTORY))
+      return FALSE;
+  }
+  return TRUE;
+}
+
 // One item per entry, each naming the file the extraction made. FALSE when
-// an item cannot be stored.
+// an item cannot be stored, or its file is not there.
 static BOOL SetDragItems(HWND hwnd, PDRAGINFO pdinfo, const SELECTION* pSel, PCSZ pszExtractDir) {
   CHAR szContainer[CCHENTRY + 1];
   ContainerName(pszExtractDir, szContainer, sizeof(szContainer));
+  if (!EachFileExtracted(pSel, szContainer)) return FALSE;
   DRAGITEM item;
   memset(&item, 0, sizeof(item));
   item.hwndItem = hwnd;

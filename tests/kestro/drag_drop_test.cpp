@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -382,27 +384,60 @@ TEST_P(DragAwkward, EachSelectedMemberIsOfferedAsTheFileExtracted) {
 INSTANTIATE_TEST_SUITE_P(Families, DragAwkward, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "InfoZip" : "Pkzip"; });
 
-// Two members that would land on one file: refused before anything is
-// extracted.
-TEST(DragOut, TwoMembersWithOneLastNameAreRefused) {
-  const std::vector<std::pair<std::string, std::string>> members = {
-      {"a/readme.txt", "first\n"}, {"b/README.TXT", "second\n"}, {"other.txt", "x\n"}};
-  StartOptions start = WithArchive(members, {{"ExtractDir", "C:\\TEMP"}});
+// A drag whose items would name files that are not there is refused with
+// the drag's own message: two members landing on one file (refused before
+// anything is extracted), a name whose backslash this disk keeps as part of
+// the file name, a folder entry.
+struct NotOfferedCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> members;  // empty: the MS-DOS archive
+  std::vector<int> selection;
+  std::vector<std::string> notExtracted;
+};
+
+void PrintTo(const NotOfferedCase& c, std::ostream* os) { *os << c.name; }
+
+class DragNotOffered : public ::testing::TestWithParam<NotOfferedCase> {};
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST_P(DragNotOffered, RefusedWithTheDragsMessage) {
+  const NotOfferedCase& c = GetParam();
+  StartOptions start = WithArchive(c.members.empty() ? kSmallArchive : c.members,
+                                   {{"ExtractDir", "C:\\TEMP"}, {"InfoZIP", "1"}});
+  if (c.members.empty())
+    start.files["C:\\ARC\\BOX.ZIP"] = ReadHostFile(OS2_SOURCE_DIR "/tests/kestro/scenarios/MSDOS.ZIP");
   start.folders = {"C:\\TEMP"};
   RunResult r = RunProgram(start, [&](Session& s) {
-    s.Require(s.WaitForList(NamesOf(members)));
-    DragOut(s, {0, 1, 2});
+    s.Require(s.WaitUntil([&] { return !s.ListItems().empty(); }, "the list"));
+    DragOut(s, c.selection);
     s.Require(s.WaitForBox("Unable to complete the drag operation."));
-    Box box = s.Boxes().front();
+    Box box = s.Boxes().back();
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.style, ULONG(MB_OK | MB_ERROR | MB_MOVEABLE));
     EXPECT_EQ(box.owner, HWND(HWND_DESKTOP));
+    EXPECT_EQ(s.Boxes().size(), 1u);
     EXPECT_TRUE(s.Drags().empty());
-    EXPECT_FALSE(s.FileExists("C:\\TEMP\\readme.txt"));
-    EXPECT_FALSE(s.FileExists("C:\\TEMP\\other.txt"));
+    for (const std::string& path : c.notExtracted) EXPECT_FALSE(s.FileExists(path)) << path;
   });
   ExpectRan(r);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DragNotOffered,
+    ::testing::Values(
+        NotOfferedCase{"SameLastName",
+                       {{"a/readme.txt", "first\n"}, {"b/README.TXT", "second\n"}, {"other.txt", "x\n"}},
+                       {0, 1, 2},
+                       {"C:\\TEMP\\readme.txt", "C:\\TEMP\\other.txt"}},
+        NotOfferedCase{"BackslashKeptInTheName", {{"back\\slash.txt", "one name\n"}}, {0}, {}},
+        NotOfferedCase{"FolderEntry", {}, {3}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What stops a drag before it starts, each with its message or none.
 struct RefusedCase {
