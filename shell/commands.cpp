@@ -6,6 +6,7 @@
 #include "client.h"
 #include "help.h"
 #include "kestro.h"
+#include "viewcmd.h"
 
 typedef struct _CMDENTRY {
   USHORT usId;
@@ -57,7 +58,7 @@ static const CMDENTRY Commands[] = {
     {IDM_ACTION, CmdNothing},
     {IDM_ADD, CmdNothing},
     {IDM_DELETE, CmdNothing},
-    {IDM_VIEW, CmdNothing},
+    {IDM_VIEW, CmdView},
     {IDM_EXTRACT, CmdNothing},
     {IDM_MAKEEXE, CmdNothing},
     {IDM_OPTIONS, CmdNothing},

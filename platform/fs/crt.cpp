@@ -39,6 +39,16 @@ bool Resolve(const char* dosPath, bool forWrite, std::string& host) {
 
 bool WritesTo(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 
+// OS/2 keeps a file with the read-only attribute (here: no write permission
+// bit) from being written or deleted by anyone. The host lets root do both,
+// so the check is made here, not left to the host.
+bool RefusedAsReadOnly(const std::string& host) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) != 0) return false;
+  errno = EACCES;
+  return true;
+}
+
 }  // namespace
 
 std::FILE* crt_fopen(const char* pszDosPath, const char* pszMode) {
@@ -48,6 +58,7 @@ std::FILE* crt_fopen(const char* pszDosPath, const char* pszMode) {
   }
   std::string host;
   if (!Resolve(pszDosPath, WritesTo(pszMode), host)) return nullptr;
+  if (WritesTo(pszMode) && RefusedAsReadOnly(host)) return nullptr;
   // 'e': close-on-exec, so child sessions never inherit the program's files.
   std::string mode = std::string(pszMode) + "e";
   return std::fopen(host.c_str(), mode.c_str());
@@ -56,6 +67,7 @@ std::FILE* crt_fopen(const char* pszDosPath, const char* pszMode) {
 int crt_remove(const char* pszDosPath) {
   std::string host;
   if (!Resolve(pszDosPath, true, host)) return -1;
+  if (RefusedAsReadOnly(host)) return -1;
   return std::remove(host.c_str());
 }
 

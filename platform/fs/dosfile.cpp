@@ -323,6 +323,8 @@ APIRET APIENTRY DosDelete(PCSZ pszFile) {
     return ERROR_FILE_NOT_FOUND;
   }
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  // The read-only attribute protects a file from everyone, root included.
+  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return ERROR_ACCESS_DENIED;
   if (unlink(host.c_str()) != 0) return FromErrno(errno);
   return NO_ERROR;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codepage.h"
 #include "qtcontrols.h"
 #include "qtinternal.h"
 #include "wininternal.h"
@@ -21,9 +22,10 @@ namespace {
 
 QPlainTextEdit* Edit(HWND hwnd) { return qobject_cast<QPlainTextEdit*>(WidgetOf(hwnd)); }
 
-// Text from the program: CR LF and lone CR end lines as LF does.
+// Text from the program, in UTF-8 or else code page 850; CR LF and lone CR
+// end lines as LF does.
 QString FromProgramText(const char* text, size_t len) {
-  QString s = QString::fromUtf8(text, qsizetype(len));
+  QString s = DecodeProgramText(text, len);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   s.replace('\r', '\n');
   return s;
@@ -147,7 +149,7 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto* sd = static_cast<PMLE_SEARCHDATA>(mp2);
       if (!sd || !sd->pchFind || sd->cchFind <= 0) return MRFROMLONG(FALSE);
       ULONG flags = LONGFROMMP(mp1);
-      QString needle = QString::fromUtf8(sd->pchFind, sd->cchFind);
+      QString needle = FromProgramText(sd->pchFind, size_t(sd->cchFind));
       QString text = e->toPlainText();
       LONG start = sd->iptStart < 0 ? LONG(e->textCursor().position()) : sd->iptStart;
       LONG stop = sd->iptStop < 0 ? LONG(text.size()) : std::min<LONG>(sd->iptStop, LONG(text.size()));

@@ -47,23 +47,39 @@ int Run(const std::vector<std::string>& args, const std::string& cwd) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
-
-std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string dir = TempDir("kestro-zip");
-  std::vector<std::string> args{"zip", "-q", "-X", "archive.zip"};
+// Writes the members as files below a new folder, runs the archiver there
+// (its arguments, the names, the trailing arguments) and returns the bytes
+// of the archive it wrote there.
+std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& members,
+                        const std::vector<std::string>& readOnly, const std::string& archive,
+                        std::vector<std::string> args, const std::vector<std::string>& trailing) {
+  std::string dir = TempDir("kestro-arc");
   for (const auto& [name, content] : members) {
-    WriteBytes(fs::path(dir) / "files" / name, content);
+    fs::path file = fs::path(dir) / "files" / name;
+    WriteBytes(file, content);
+    if (std::find(readOnly.begin(), readOnly.end(), name) != readOnly.end()) chmod(file.c_str(), 0444);
     args.push_back(name);
   }
+  args.insert(args.end(), trailing.begin(), trailing.end());
   int rc = Run(args, dir + "/files");
-  if (rc == 0) fs::rename(dir + "/files/archive.zip", dir + "/archive.zip");
-  std::ifstream in(dir + "/archive.zip", std::ios::binary);
+  std::ifstream in(dir + "/files/" + archive, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   fs::remove_all(dir);
-  if (rc != 0) throw std::runtime_error("zip failed");
+  if (rc != 0) throw std::runtime_error(args[0] + " failed");
   return bytes.str();
+}
+
+}  // namespace
+
+std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members,
+                    const std::vector<std::string>& readOnly) {
+  return MakeArchive(members, readOnly, "archive.zip", {"zip", "-q", "-X", "archive.zip"}, {});
+}
+
+std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& members) {
+  return MakeArchive(members, {}, "archive.lzh",
+                     {std::string(OS2_BIN_DIR) + "/lh", "A", "archive.lzh"}, {"/s"});
 }
 
 std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys) {

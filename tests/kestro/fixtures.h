@@ -9,7 +9,14 @@ namespace kestro_test {
 
 // A ZIP made by the real zip program from (name, content) pairs, in that
 // order; names may hold directories ("src/Main.c"). Returns its bytes.
-std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members);
+// Members named in readOnly are stored without write permission (the
+// read-only attribute), which unzip gives back.
+std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members,
+                    const std::vector<std::string>& readOnly = {});
+
+// The same as an -lh5- LZH archive made by the LH-compatible archiver of
+// the build, with the members' directories stored.
+std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& members);
 
 // The text of a settings profile with these keys under "Kestro".
 std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys);

@@ -245,6 +245,41 @@ TEST(RunTimeFiles, OpenByLowerCasedDosPathReachesTheHostFile) {
   EXPECT_EQ(access(host.c_str(), F_OK), -1);
 }
 
+// A file with the read-only attribute (no write bit) can be read but not
+// written or deleted, whoever the process runs as: the tests run as root,
+// for whom the host itself refuses nothing.
+TEST(RunTimeFiles, ReadOnlyAttributeRefusesWritingAndDeletingEvenForRoot) {
+  ScopedTestDrives drives;
+  std::string host = drives.WriteFile('C', "KEEP/NOTE.TXT", "kept");
+  ASSERT_EQ(chmod(host.c_str(), 0444), 0);
+  FILESTATUS3 fs{};
+  ASSERT_EQ(DosQueryPathInfo("C:\\KEEP\\NOTE.TXT", FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
+  EXPECT_NE(fs.attrFile & FILE_READONLY, 0u);
+
+  for (const char* mode : {"w", "wb", "a", "r+", "r+b", "w+"}) {
+    errno = 0;
+    std::FILE* f = crt_fopen("c:\\keep\\note.txt", mode);
+    EXPECT_EQ(f, nullptr) << "mode " << mode;
+    if (f) std::fclose(f);
+    EXPECT_EQ(errno, EACCES) << "mode " << mode;
+  }
+  std::FILE* f = crt_fopen("c:\\keep\\note.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(crt_remove("C:\\KEEP\\NOTE.TXT"), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(DosDelete("C:\\KEEP\\NOTE.TXT"), (APIRET)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadHost(host), "kept");
+
+  // Without the attribute the same calls work again.
+  ASSERT_EQ(chmod(host.c_str(), 0644), 0);
+  f = crt_fopen("c:\\keep\\note.txt", "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(DosDelete("C:\\KEEP\\NOTE.TXT"), NO_ERROR);
+  EXPECT_EQ(access(host.c_str(), F_OK), -1);
+}
+
 TEST(RunTimeFiles, CaptureFileOnThePrivateDrive) {
   ScopedTestDrives drives;
   std::FILE* f = crt_fopen("c:\\fv.cap", "w");
