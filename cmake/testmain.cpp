@@ -28,6 +28,9 @@ static void SetTestEnvironment() {
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Test programs live apart from the program directory: the command
+  // processor and the helpers are the build's.
+  setenv("OS2_SYSTEM_DIR", OS2_BIN_DIR, 0);
   // A DOS session in a test ends well before ctest would kill the test.
   setenv("OS2_DOS_TIMELIMIT", "60", 0);
   // Extra "NAME=value" entries of the test, separated by ';'.

@@ -9,6 +9,7 @@
 #include "kestro.h"
 #include "profile.h"
 #include "help.h"
+#include "usage.h"
 #include "util.h"
 
 #include "os2main.h"  // last: the program entry as OS/2 calls it
@@ -111,9 +112,17 @@ static void InitShell(HWND hwndClient, int argc, char* argv[]) {
 }
 
 int main(int argc, char* argv[]) {
+  if (AnswerCommandLineQuestion(argc, argv)) return 0;
+
   hab = WinInitialize(0);
   CHECK(hab);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
+  // Started where no Presentation Manager runs (no display): the system has
+  // said so, and there is nothing to assert or to continue with.
+  if (!hmq && ERRORIDERROR(WinGetLastError(hab)) == PMERR_NOT_IN_A_PM_SESSION) {
+    WinTerminate(hab);
+    return 1;
+  }
   CHECK_ERR(hab, hmq);
 
   if (!WinRegisterClass(hab, CLIENT_CLASS, wpClient, CS_CLIPCHILDREN | CS_SIZEREDRAW,

@@ -6,7 +6,8 @@
 // program file named app), and an argument that names an existing host file
 // or directory (relative names taken from the host's working directory)
 // arrives as its DOS path ("H:\Downloads\a.zip"). Other arguments arrive
-// unchanged. Link os2_main.
+// unchanged, and so does a long option ("--help") even when a file of that
+// name exists ("./--help" names the file). Link os2_main.
 #pragma once
 
 int Os2ProgramMain(int argc, char* argv[]);

@@ -5,6 +5,15 @@
 #include "hostfs.h"
 
 namespace os2p::fs {
+namespace {
+
+// "--word", as host programs spell their long options. It stays as typed even
+// when a file of that name exists; "./--word" names the file.
+bool IsLongOption(const std::string& arg) {
+  return arg.size() > 2 && arg.compare(0, 2, "--") == 0 && arg.find('/') == std::string::npos;
+}
+
+}  // namespace
 
 std::vector<std::string> Os2CommandLine(int argc, char** argv) {
   std::vector<std::string> args;
@@ -13,7 +22,7 @@ std::vector<std::string> Os2CommandLine(int argc, char** argv) {
     std::string arg = argv[i] ? argv[i] : "";
     struct stat st;
     std::string dos;
-    if (!arg.empty() && stat(arg.c_str(), &st) == 0 && ToDosPath(arg, dos)) arg = dos;
+    if (!IsLongOption(arg) && stat(arg.c_str(), &st) == 0 && ToDosPath(arg, dos)) arg = dos;
     args.push_back(arg);
   }
   return args;

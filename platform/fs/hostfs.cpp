@@ -13,10 +13,6 @@
 
 #include "hostpath.h"
 
-#ifndef OS2_FS_DEFAULT_SYSTEM_DIR
-#define OS2_FS_DEFAULT_SYSTEM_DIR "/usr/lib/os2"
-#endif
-
 namespace os2p::fs {
 namespace {
 
@@ -363,12 +359,14 @@ bool FindInHostDir(const std::string& dir, const std::string& name, std::string&
   return false;
 }
 
+// Found from the running executable alone, never from where it was built, so
+// a program directory copied or installed anywhere runs its own helpers.
 std::string SystemDirUncached() {
   std::string exeDir = ExecutableDir();
   if (!exeDir.empty() && IsProgramFile(JoinHost(exeDir, "cmd"))) return exeDir;
   std::string configured = Getenv("OS2_SYSTEM_DIR");
   if (!configured.empty()) return configured;
-  return OS2_FS_DEFAULT_SYSTEM_DIR;
+  return exeDir;
 }
 
 bool IsCommandProcessorName(const std::string& name) {

@@ -86,8 +86,9 @@ bool FindProgram(const char* name, std::string& hostPath);
 
 // The directory that holds the personality's own programs (the command
 // processor) and the programs installed beside them: the running
-// executable's directory when it holds "cmd", else $OS2_SYSTEM_DIR when set,
-// else the build's program directory.
+// executable's directory when it holds "cmd", else $OS2_SYSTEM_DIR when set
+// (programs of their own elsewhere, such as tests), else the executable's
+// directory. No path of the build is ever compiled in.
 std::string SystemDir();
 
 // "NAME=value" entries to add to a child's environment so it sees the same

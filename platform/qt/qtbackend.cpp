@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -305,10 +306,12 @@ bool EnsureApplication(std::string* error) {
                "(set QT_QPA_PLATFORM=offscreen to run without a screen)";
     return false;
   }
+  // Named as the program was started: Qt derives the X11 window class from
+  // it, which desktops use to group windows and match them to their entry.
   static int argc = 1;
-  static char arg0[] = "os2pm";
-  static char* argv[] = {arg0, nullptr};
+  static char* argv[] = {program_invocation_short_name, nullptr};
   new QApplication(argc, argv);
+  QCoreApplication::setApplicationName(QString::fromLocal8Bit(program_invocation_short_name));
   QApplication::setQuitOnLastWindowClosed(false);
   return true;
 }

@@ -88,3 +88,18 @@ TEST(CommandLine, NoArgumentsGiveOnlyTheProgram) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.lines, std::vector<std::string>{"P:\\fs_echo_args"});
 }
+
+// A long option is the option even beside a file of that name; the file is
+// named with its directory. A single dash is no option: it names the file.
+TEST(CommandLine, LongOptionsStayAsTypedBesideAFileOfTheirName) {
+  std::string exe = ECHO_ARGS;
+  os2p::fs::ScopedTestDrives drives(DirOf(exe));
+  drives.WriteFile('H', "--help", "PK");
+  drives.WriteFile('H', "-v", "PK");
+  ASSERT_EQ(chdir(drives.HostDir('H').c_str()), 0);
+
+  ChildRun run = RunEchoArgs({"--help", "./--help", "-v"});
+  const std::vector<std::string> expected = {"P:\\fs_echo_args", "--help", "H:\\--help",
+                                             "H:\\-v"};
+  EXPECT_EQ(run.lines, expected);
+}
