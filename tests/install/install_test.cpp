@@ -81,12 +81,13 @@ class InstalledProgram : public ::testing::Test {
     return env;
   }
 
-  // The command that runs the installed program with the trees hidden.
+  // The command that runs the installed program with the trees hidden, from
+  // the home folder (this test's working directory is hidden too).
   std::vector<std::string> Hidden(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{
         "unshare", "--mount", "--", "/bin/sh", "-c",
         "while [ \"$1\" != -- ]; do mount -t tmpfs none \"$1\" || exit 99; shift; done; "
-        "shift; exec \"$@\"",
+        "shift; cd \"$HOME\" && exec \"$@\"",
         "sh"};
     for (const std::string& tree : TreesToHide()) argv.push_back(tree);
     argv.push_back("--");
@@ -228,7 +229,7 @@ TEST_F(InstalledProgram, MovedTreeListsAnArchiveWithTheBuildOutOfReach) {
   EXPECT_EQ(lines.size(), members.size()) << ReadText(errFile);
   // Listing done: the capture and list files on the private drive are gone.
   EXPECT_TRUE(fs::is_directory(DataDir() / "drive_c"));
-  EXPECT_FALSE(fs::exists(DataDir() / "drive_c/fv.cap"));
+  EXPECT_FALSE(fs::exists(DataDir() / "drive_c/fv.cap")) << ReadText(DataDir() / "drive_c/fv.cap");
   EXPECT_FALSE(fs::exists(DataDir() / "drive_c/fv.lst"));
 
   std::ostringstream id;
