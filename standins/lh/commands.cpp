@@ -16,9 +16,11 @@
 
 #include "dosnames.h"
 #include "extractor.h"
+#include "listingformat.h"
 #include "lzhreader.h"
 #include "lzhwriter.h"
 #include "sources.h"
+#include "stopsignals.h"
 
 namespace lh {
 namespace {
@@ -70,7 +72,7 @@ bool ReplaceArchive(const Opened& archive, const std::function<bool(ArchiveWrite
   std::string tmpl = dir + "/.lh-new-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back(0);
-  int fd = ::mkstemp(name.data());
+  int fd = TemporaryFile::CreateFromTemplate(name.data());
   if (fd < 0) {
     *error = "cannot write in " + dir + ": " + std::strerror(errno);
     return false;
@@ -98,8 +100,9 @@ bool ReplaceArchive(const Opened& archive, const std::function<bool(ArchiveWrite
     ok = false;
     *error = "cannot replace " + archive.path + ": " + std::strerror(errno);
   }
+  if (!ok) ::unlink(tmp.c_str());
+  TemporaryFile::Forget();
   if (!ok) {
-    ::unlink(tmp.c_str());
     if (error->empty()) *error = writer.Error().empty() ? "cannot write the new archive" : writer.Error();
     return false;
   }
@@ -167,21 +170,6 @@ NewMember MemberFor(const Source& s) {
   return m;
 }
 
-// A member name on one listing line: a line end or other control character
-// in a name would let an archive forge lines of the listing.
-std::string Printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return text;
-}
-
-std::string Ratio(uint64_t packed, uint64_t size) {
-  char buf[16];
-  if (size == 0) return "0.0%";
-  std::snprintf(buf, sizeof buf, "%.1f%%", static_cast<double>(packed) * 100.0 / static_cast<double>(size));
-  return buf;
-}
-
 void RemoveMovedSources(const std::vector<Source>& stored, int* failures) {
   // Files first, then directories deepest first; a directory that still
   // holds something the add did not take stays.
@@ -204,46 +192,42 @@ int Fail(const std::string& reason) {
   return kFailure;
 }
 
+// Each member is printed as its header is read, so memory stays flat
+// however many members there are. What a damaged archive still shows is
+// listed, and the damage reported after the rule that closes the listing;
+// an archive that shows nothing is only reported.
 int ListArchive(const CommandLine& line) {
   Opened archive = FindArchive(line.archive);
   if (!archive.exists) return Fail("cannot open " + line.archive + ": no such archive");
   ArchiveReader reader;
-  std::vector<Entry> entries;
-  std::string error;
-  // The whole listing is read before a line is printed: what a damaged
-  // archive still shows is listed, and the damage reported after the rule
-  // that closes the listing.
-  bool complete = ReadEntries(reader, archive.path, &entries, &error);
-  if (!complete && entries.empty()) return Fail(error);
-
-  std::printf("Archive: %s\n\n", archive.path.c_str());
-  std::printf("  Original    Packed  Ratio  Method  Date        Time   Name\n");
-  std::printf("  --------  --------  -----  ------  ----------  -----  ----\n");
-  uint64_t total = 0, totalPacked = 0;
-  int listed = 0, unreadable = 0;
-  for (const Entry& e : entries) {
+  if (!reader.OpenFile(archive.path)) return Fail(archive.path + ": " + reader.Error());
+  bool started = false;
+  auto start = [&] {
+    if (started) return;
+    started = true;
+    std::printf("Archive: %s\n\n%s", archive.path.c_str(), ListingHeader().c_str());
+  };
+  uint64_t total = 0, totalPacked = 0, listed = 0, unreadable = 0;
+  bool complete = reader.ForEach([&](const Entry& e) {
+    start();
     if (e.name.empty()) {
       ++unreadable;
-      continue;
+      return true;
     }
     bool chosen = line.names.empty();
     for (const std::string& p : line.names) chosen = chosen || MemberMatches(p, e.name);
-    if (!chosen) continue;
-    time_t t = static_cast<time_t>(e.mtime);
-    struct tm tm {};
-    localtime_r(&t, &tm);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%d  %H:%M", &tm);
-    std::printf("%10" PRIu64 "%10" PRIu64 "  %5s  %-6s  %s  %s\n", e.size, e.packed, Ratio(e.packed, e.size).c_str(),
-                Printable(e.method).c_str(), when, Printable(e.name).c_str());
+    if (!chosen) return true;
+    std::fputs(MemberLine({e.size, e.packed, e.method, e.mtime, e.name}).c_str(), stdout);
     total += e.size;
     totalPacked += e.packed;
     ++listed;
-  }
-  std::printf("  --------  --------  -----\n");
-  std::printf("%10" PRIu64 "%10" PRIu64 "  %5s  %d member%s\n", total, totalPacked, Ratio(totalPacked, total).c_str(),
-              listed, listed == 1 ? "" : "s");
-  if (!complete) return Fail(error);
+    return true;
+  });
+  if (!complete && !started) return Fail(archive.path + ": " + reader.Error());
+  start();
+  std::fputs(ListingRule().c_str(), stdout);
+  std::fputs(TotalsLine(total, totalPacked, listed).c_str(), stdout);
+  if (!complete) return Fail(archive.path + ": " + reader.Error());
   if (unreadable) return Fail(std::to_string(unreadable) + " damaged member header(s) skipped");
   std::fflush(stdout);
   return 0;
@@ -262,21 +246,26 @@ int AddToArchive(const CommandLine& line) {
   if (!CollectSources(line.names, line.recurse, archive.exists ? &archive.st : nullptr, &sources, &error))
     return Fail(error);
 
-  // Members keep their places; a file of the same name replaces its member
-  // there (with /m only when the file is newer), the others follow in order.
+  // Members keep their places; a file of exactly the same name replaces its
+  // member there (with /m only when the file is newer), the others follow in
+  // order. Where an old archive holds one name twice, the replacement takes
+  // the first place and the copies after it go, so no name is left twice.
   std::unordered_map<std::string, std::vector<size_t>> byName;
-  for (size_t e = 0; e < entries.size(); ++e) byName[FoldedName(entries[e].name)].push_back(e);
+  for (size_t e = 0; e < entries.size(); ++e) byName[entries[e].name].push_back(e);
   std::vector<int> replacement(entries.size(), -1);
+  std::vector<bool> dropped(entries.size(), false);
   std::vector<bool> appended(sources.size(), true), replaces(sources.size(), false);
   for (size_t s = 0; s < sources.size(); ++s) {
-    auto found = byName.find(FoldedName(sources[s].stored));
+    auto found = byName.find(sources[s].stored);
     if (found == byName.end()) continue;
     appended[s] = false;
-    for (size_t e : found->second) {
-      if (line.newerOnly && sources[s].st.st_mtime <= entries[e].mtime) continue;
-      replacement[e] = static_cast<int>(s);
-      replaces[s] = true;
-    }
+    const std::vector<size_t>& same = found->second;
+    bool newer = true;
+    for (size_t e : same) newer = newer && !(line.newerOnly && sources[s].st.st_mtime <= entries[e].mtime);
+    if (!newer) continue;
+    replacement[same.front()] = static_cast<int>(s);
+    for (size_t i = 1; i < same.size(); ++i) dropped[same[i]] = true;
+    replaces[s] = true;
   }
   std::vector<Source> stored;
   for (size_t s = 0; s < sources.size(); ++s)
@@ -299,6 +288,7 @@ int AddToArchive(const CommandLine& line) {
   bool written = ReplaceArchive(archive, [&](ArchiveWriter& w, std::string* err) {
     std::string raw;
     for (size_t e = 0; e < entries.size(); ++e) {
+      if (dropped[e]) continue;
       if (replacement[e] >= 0) {
         if (!addSource(w, sources[replacement[e]], err)) return false;
       } else {

@@ -54,23 +54,27 @@ bool WildMatch(const std::string& pattern, const std::string& name) {
   return p == pattern.size();
 }
 
+// On this host README and readme are two files, so a literal name selects
+// only the member of exactly that name; only a pattern with wildcards
+// ignores case, as DOS users expect of it.
 bool MemberMatches(const std::string& pattern, const std::string& member) {
   if (pattern.empty()) return false;
-  if (WildMatch(pattern, member)) return true;
-  std::string dir = pattern;
-  while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-  if (dir.empty() || HasWildcards(dir)) return false;
-  if (member.size() <= dir.size()) return false;
-  return SameFolded(dir, member.substr(0, dir.size())) && member[dir.size()] == '/';
+  if (HasWildcards(pattern)) return WildMatch(pattern, member);
+  std::string literal = SlashSeparated(pattern);
+  if (literal == member) return true;
+  while (!literal.empty() && literal.back() == '/') literal.pop_back();
+  if (literal.empty() || member.size() <= literal.size()) return false;
+  return member.compare(0, literal.size(), literal) == 0 && member[literal.size()] == '/';
+}
+
+std::string SlashSeparated(const std::string& name) {
+  std::string out = name;
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
 }
 
 bool SameMemberName(const std::string& a, const std::string& b) { return SameFolded(a, b); }
-
-std::string FoldedName(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) c = Fold(c);
-  return folded;
-}
 
 std::string ResolvePath(const std::string& path) {
   if (path.empty() || Exists(path)) return path;

@@ -12,8 +12,10 @@ bool HasWildcards(const std::string& filespec);
 // case, '\' and '/' alike; "*.*" matches every name, with a dot or without.
 bool WildMatch(const std::string& pattern, const std::string& name);
 
-// Whether a member name is chosen by a pattern of the command line: the name
-// itself, or a directory (with or without its '/') and everything below it.
+// Whether a member name is chosen by a name of the command line: a pattern
+// with wildcards matched without case, or a literal name (exactly, case and
+// all) that is the member itself or a directory (with or without its '/')
+// holding it.
 bool MemberMatches(const std::string& pattern, const std::string& member);
 
 // The path as it exists on disk: each component taken as written when it
@@ -23,7 +25,7 @@ std::string ResolvePath(const std::string& path);
 
 // Whether two member names are the same name to DOS.
 bool SameMemberName(const std::string& a, const std::string& b);
-// The name with its letters in one case and backslashes as '/': equal for the same name.
-std::string FoldedName(const std::string& name);
+// The name with DOS backslashes as '/'.
+std::string SlashSeparated(const std::string& name);
 
 }  // namespace lh

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "stopsignals.h"
+
 namespace lh {
 namespace {
 
@@ -85,22 +87,65 @@ bool SafeComponents(const std::string& name, std::vector<std::string>* parts, st
   return true;
 }
 
-bool LinkStaysInside(const std::vector<std::string>& linkDir, const std::string& target) {
-  if (target.empty() || target[0] == '/' || target[0] == '\\') return false;
-  std::vector<std::string> at = linkDir;
+namespace {
+
+std::vector<std::string> LinkParts(const std::string& target) {
+  std::vector<std::string> parts;
   size_t start = 0;
   while (start <= target.size()) {
     size_t end = target.find_first_of("/\\", start);
     if (end == std::string::npos) end = target.size();
-    std::string part = target.substr(start, end - start);
+    parts.push_back(target.substr(start, end - start));
     start = end + 1;
+  }
+  return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string path = ".";
+  for (const std::string& p : parts) path += "/" + p;
+  return path;
+}
+
+constexpr int kMaxLinkDepth = 16;
+
+}  // namespace
+
+// A link's meaning changes when what its path passes through changes: a
+// missing name may later become a link, a link may be overwritten. So a
+// ".." may only step back over a real directory that the path reached
+// without passing a link or a missing name; those stay what they are while
+// we extract. Links already in the target are followed and must obey the
+// same rule; names after them only descend.
+bool LinkResolvesInside(int rootfd, const std::vector<std::string>& linkDir, const std::string& target, int depth) {
+  if (target.empty() || target[0] == '/' || target[0] == '\\' || depth > kMaxLinkDepth) return false;
+  if (target.size() >= 2 && target[1] == ':') return false;
+  std::vector<std::string> at = linkDir;
+  bool settled = true;  // everything so far is a real directory
+  for (const std::string& part : LinkParts(target)) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (at.empty()) return false;
+      if (!settled || at.empty()) return false;
       at.pop_back();
-    } else {
-      at.push_back(part);
+      continue;
     }
+    if (settled) {
+      std::vector<std::string> next = at;
+      next.push_back(part);
+      struct stat st;
+      if (::fstatat(rootfd, Joined(next).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+        at = next;
+        continue;
+      }
+      if (::fstatat(rootfd, Joined(next).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        std::vector<char> buf(static_cast<size_t>(st.st_size) + 2);
+        ssize_t n = ::readlinkat(rootfd, Joined(next).c_str(), buf.data(), buf.size() - 1);
+        if (n < 0 || static_cast<size_t>(n) >= buf.size() - 1) return false;
+        if (!LinkResolvesInside(rootfd, at, std::string(buf.data(), static_cast<size_t>(n)), depth + 1)) return false;
+      }
+      settled = false;
+    }
+    at.push_back(part);
   }
   return true;
 }
@@ -210,7 +255,7 @@ bool Extractor::WriteLink(int dirfd, const std::string& leaf, const Entry& entry
   SafeComponents(entry.name, &parts, &why);
   std::vector<std::string> at;
   if (restoreDirs_) at.assign(parts.begin(), parts.end() - 1);
-  if (!LinkStaysInside(at, entry.linkTarget)) {
+  if (!LinkResolvesInside(rootfd_, at, entry.linkTarget, 0)) {
     *error = entry.name + ": refused, link to " + entry.linkTarget + " leads out of the target";
     return false;
   }
@@ -227,7 +272,7 @@ bool Extractor::WriteLink(int dirfd, const std::string& leaf, const Entry& entry
 bool Extractor::WriteFile(int dirfd, const std::string& leaf, const Entry& entry, ArchiveReader& reader,
                           std::string* error) {
   std::string tmp = TemporaryName();
-  Fd out(::openat(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  Fd out(TemporaryFile::CreateIn(dirfd, tmp.c_str(), 0600));
   if (out.get() < 0) {
     *error = entry.name + ": cannot write into the target: " + Errno();
     return false;
@@ -235,6 +280,7 @@ bool Extractor::WriteFile(int dirfd, const std::string& leaf, const Entry& entry
   auto fail = [&](const std::string& why) {
     *error = entry.name + ": " + why;
     ::unlinkat(dirfd, tmp.c_str(), 0);
+    TemporaryFile::Forget();
     return false;
   };
   std::vector<uint8_t> buffer(1 << 16);
@@ -257,6 +303,7 @@ bool Extractor::WriteFile(int dirfd, const std::string& leaf, const Entry& entry
   ::futimens(out.get(), times);
   if (::close(out.release()) != 0) return fail("cannot write: " + Errno());
   if (::renameat(dirfd, tmp.c_str(), dirfd, leaf.c_str()) != 0) return fail("cannot write: " + Errno());
+  TemporaryFile::Forget();
   return true;
 }
 

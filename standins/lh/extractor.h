@@ -13,8 +13,10 @@ namespace lh {
 // reason) when it would leave the target.
 bool SafeComponents(const std::string& name, std::vector<std::string>* parts, std::string* why);
 
-// Whether a link at linkDir (components below the target) pointing at target stays inside.
-bool LinkStaysInside(const std::vector<std::string>& linkDir, const std::string& target);
+// Whether a link made at linkDir (real directories below the target rootfd)
+// pointing at target leads inside the target, now and whatever the rest of
+// the extraction makes.
+bool LinkResolvesInside(int rootfd, const std::vector<std::string>& linkDir, const std::string& target, int depth);
 
 class Extractor {
  public:

@@ -11,6 +11,7 @@
 
 #include "commandline.h"
 #include "commands.h"
+#include "stopsignals.h"
 #include "utf8names.h"
 
 namespace {
@@ -34,6 +35,7 @@ bool SendOutputTo(const std::string& capture) {
 
 int main(int argc, char** argv) {
   lh::UseUtf8Names();
+  lh::CatchStopSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   lh::CommandLine line;
   std::string error;

@@ -129,8 +129,19 @@ bool ArchiveWriter::AddFile(const NewMember& member, const uint8_t* data, size_t
   if (h.size() > kMaxHeader) return Fail(member.name + ": name too long for an LZH header");
   const uint64_t headerAt = offset_;
   if (!Write(h.data(), h.size())) return false;
+  const uint64_t dataAt = offset_;
   long long packed = EncodeLh5(data, size, [this](const uint8_t* p, size_t n) { return Write(p, n); }, tuning_);
   if (packed < 0 || !Flush()) return Fail("cannot write the new archive");
+  // Data that -lh5- would not make smaller is stored as it is, as other LHA
+  // programs do: tiny files especially grow by the trees sent with them.
+  if (static_cast<unsigned long long>(packed) >= size) {
+    if (::ftruncate(fd_, static_cast<off_t>(dataAt)) != 0 || ::lseek(fd_, static_cast<off_t>(dataAt), SEEK_SET) < 0)
+      return Fail(std::string("cannot write the new archive: ") + std::strerror(errno));
+    offset_ = dataAt;
+    if (!Write(data, size) || !Flush()) return false;
+    fields.method = "-lh0-";
+    packed = static_cast<long long>(size);
+  }
   if (packed > 0xFFFFFFFFll) return Fail(member.name + ": too large for an LZH member");
   fields.packed = static_cast<uint32_t>(packed);
   h = Level2Header(member, fields);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "extractor.h"
+#include "stopsignals.h"
 #include "utf8names.h"
 #include "lzhreader.h"
 
@@ -82,6 +83,7 @@ bool FindJoined(const char* path, Joined* out, std::string* error) {
 
 int main(int argc, char** argv) {
   lh::UseUtf8Names();
+  lh::CatchStopSignals();
   // Started through the dynamic loader (a join without the execute bit),
   // the running image is the loader's; the file named by argv[0] is ours.
   Joined joined;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <thread>
 #include <sstream>
 
 #include "lhtest.h"
@@ -158,8 +162,10 @@ TEST_F(LhCommands, DeleteRemovesMatchingMembersAndKeepsTheRestIntact) {
   EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"sub/", "sub/deeper/", "sub/deeper/core.bin"}));
   EXPECT_EQ(RunProgram({"lha", "t", (work() / "a.lzh").string()}).code, 0);
   EXPECT_EQ(MemberBytes(work() / "a.lzh", "sub/deeper/core.bin"), RandomBytes(5000, 1));
-  // A directory name takes what lies below it.
-  ASSERT_EQ(Lh({"D", "a.lzh", "SUB"}).code, 0);
+  // A directory name takes what lies below it, named exactly.
+  EXPECT_NE(Lh({"D", "a.lzh", "SUB"}).code, 0);
+  EXPECT_EQ(Names(work() / "a.lzh").size(), 3u);
+  ASSERT_EQ(Lh({"D", "a.lzh", "sub"}).code, 0);
   EXPECT_TRUE(Names(work() / "a.lzh").empty());
 }
 
@@ -285,4 +291,122 @@ TEST_F(LhCommands, AFullDiskLeavesTheOldArchiveAndNoTemporaryFile) {
                                      256 * 1024);
   EXPECT_NE(x.code, 0) << x.output;
   EXPECT_TRUE(fs::is_empty(t_ / "full")) << x.output;
+}
+
+// On this host README and readme are two files: a literal name takes only
+// the member of exactly its name, whatever the command; a pattern with
+// wildcards ignores case.
+TEST_F(LhCommands, NamesDifferingInCaseAreTwoMembers) {
+  WriteFile(work() / "pair" / "README", "upper");
+  WriteFile(work() / "pair" / "readme", "lower");
+  const fs::path pair = work() / "pair";
+  auto lhIn = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), LhProgram());
+    return RunProgram(args, pair);
+  };
+  ASSERT_EQ(lhIn({"A", "a.lzh", "README", "/i", "/o"}).code, 0);
+  ASSERT_EQ(lhIn({"A", "a.lzh", "readme", "/i", "/o"}).code, 0);
+  EXPECT_EQ(Names(pair / "a.lzh"), (std::vector<std::string>{"README", "readme"}));
+  EXPECT_EQ(MemberBytes(pair / "a.lzh", "README"), "upper");
+  // Adding both again replaces each in its place, never leaving a name twice.
+  WriteFile(pair / "readme", "lower, newer");
+  ASSERT_EQ(lhIn({"A", "a.lzh", "readme", "README", "/i", "/o"}).code, 0);
+  EXPECT_EQ(Names(pair / "a.lzh"), (std::vector<std::string>{"README", "readme"}));
+  EXPECT_EQ(MemberBytes(pair / "a.lzh", "README"), "upper");
+  EXPECT_EQ(MemberBytes(pair / "a.lzh", "readme"), "lower, newer");
+
+  Result x = lhIn({"X", "a.lzh", (t_ / "out").string(), "readme", "/i", "/o"});
+  ASSERT_EQ(x.code, 0) << x.output;
+  EXPECT_EQ(TreeOf(t_ / "out"), (std::vector<std::pair<std::string, std::string>>{{"readme", "lower, newer"}}));
+  EXPECT_EQ(lhIn({"L", "a.lzh", "Readme", "/sio"}).output.find(" readme\n"), std::string::npos)
+      << "a literal name in another case lists nothing";
+  EXPECT_NE(lhIn({"D", "a.lzh", "Readme"}).code, 0) << "a literal name in another case deletes nothing";
+
+  ASSERT_EQ(lhIn({"D", "a.lzh", "readme"}).code, 0);
+  EXPECT_EQ(Names(pair / "a.lzh"), (std::vector<std::string>{"README"}));
+  EXPECT_EQ(MemberBytes(pair / "a.lzh", "README"), "upper");
+
+  ASSERT_EQ(lhIn({"A", "a.lzh", "readme", "/i", "/o"}).code, 0);
+  ASSERT_EQ(lhIn({"D", "a.lzh", "rEaD*"}).code, 0) << "a pattern ignores case";
+  EXPECT_TRUE(Names(pair / "a.lzh").empty());
+}
+
+// An old archive that holds a name twice: adding that name leaves it once.
+TEST_F(LhCommands, AddingANameAnOldArchiveHoldsTwiceLeavesItOnce) {
+  ASSERT_EQ(Lh({"A", "one.lzh", "alpha.txt", "/i", "/o"}).code, 0);
+  // The member twice, less the end mark between them.
+  std::string member = ReadFile(work() / "one.lzh");
+  member.pop_back();
+  WriteFile(work() / "dup.lzh", member + member + std::string(1, '\0'));
+  ASSERT_EQ(Names(work() / "dup.lzh"), (std::vector<std::string>{"alpha.txt", "alpha.txt"}));
+  WriteFile(work() / "alpha.txt", "alpha, again");
+  ASSERT_EQ(Lh({"A", "dup.lzh", "alpha.txt", "/i", "/o"}).code, 0);
+  EXPECT_EQ(Names(work() / "dup.lzh"), (std::vector<std::string>{"alpha.txt"}));
+  EXPECT_EQ(MemberBytes(work() / "dup.lzh", "alpha.txt"), "alpha, again");
+}
+
+// Stopped while it writes the new archive, LH leaves the old one as it was
+// and no temporary file beside it.
+TEST_F(LhCommands, AStopSignalMidAddLeavesOnlyTheIntactOriginal) {
+  ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "/i", "/o"}).code, 0);
+  const std::string before = ReadFile(work() / "a.lzh");
+  fs::create_directories(t_ / "big");
+  WriteFile(t_ / "big" / "big.bin", RandomBytes(48 << 20, 77));
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(work()))
+      if (e.path().filename().string().rfind(".lh-new-", 0) == 0) ++n;
+    return n;
+  };
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    int pid = StartProgram({LhProgram(), "A", "a.lzh", (t_ / "big" / "big.bin").string(), "/i", "/o"}, work());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (temporaries() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(temporaries(), 1) << "the add never started writing";
+    ::kill(pid, sig);
+    int status = WaitForProgram(pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the add finished before the signal reached it";
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_TRUE(ReadFile(work() / "a.lzh") == before);
+  }
+}
+
+// Data that -lh5- cannot make smaller, tiny files above all, is stored;
+// the rest is compressed. Either way lha reads it back.
+TEST_F(LhCommands, DataThatWouldGrowIsStored) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {{"empty", ""},
+                                   {"one", "x"},
+                                   {"short", "a short line of text\n"},
+                                   {"noise", RandomBytes(3000, 3)},
+                                   {"repeats", std::string(5000, 'a')}};
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    WriteFile(work() / "in" / c.name, c.bytes);
+    names.push_back(std::string("in/") + c.name);
+  }
+  names.insert(names.begin(), {"A", "a.lzh"});
+  names.insert(names.end(), {"/i", "/o"});
+  ASSERT_EQ(Lh(names).code, 0);
+  Result list = Lh({"L", "a.lzh", "/sio"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t at = list.output.find(std::string("  ") + c.name + "\n");
+    ASSERT_NE(at, std::string::npos) << list.output;
+    std::istringstream row(list.output.substr(list.output.rfind('\n', at) + 1));
+    uint64_t size = 0, packed = 0;
+    std::string ratio, method;
+    row >> size >> packed >> ratio >> method;
+    EXPECT_EQ(size, c.bytes.size());
+    EXPECT_LE(packed, size);
+    EXPECT_EQ(method, c.bytes.size() > 100 && c.bytes[0] == 'a' ? "-lh5-" : "-lh0-");
+    EXPECT_EQ(MemberBytes(work() / "a.lzh", c.name), c.bytes);
+  }
+  EXPECT_EQ(RunProgram({"lha", "t", (work() / "a.lzh").string()}).code, 0);
 }

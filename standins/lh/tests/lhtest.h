@@ -25,6 +25,11 @@ Result RunProgram(const std::vector<std::string>& argv, const fs::path& cwd = fs
 // full disk, as far as the program can tell.
 Result RunProgramWithFileLimit(const std::vector<std::string>& argv, const fs::path& cwd, size_t limit);
 
+// Starts a program without waiting for it (output to /dev/null); the pid.
+int StartProgram(const std::vector<std::string>& argv, const fs::path& cwd);
+// Waits for a started program: its wait status.
+int WaitForProgram(int pid);
+
 // The programs under test.
 std::string LhProgram();
 std::string SeProgram();

@@ -2,12 +2,17 @@
 // the command processor, the capture file read by the program's own listing
 // parser, and the self-extractor joined by the command processor's copy.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "lh.h"
 #include "lhtest.h"
+#include "listingformat.h"
+#include "lzhwriter.h"
 
 using namespace lhtest;
 
@@ -70,7 +75,7 @@ TEST_F(LhThroughTheProgram, CommandLinesOfBothFormsWork) {
   EXPECT_EQ(ReadFile(c() / "OUT" / "my file.txt"), "with blanks");
   EXPECT_EQ(ReadFile(c() / "OUT" / "tools" / "tool.bin"), RandomBytes(30000, 4));
 
-  ASSERT_EQ(Cmd("/C \"LH.EXE D C:\\ARC\\TOOLS.lzh readme.txt > c:\\fv.cap\"").code, 0);
+  ASSERT_EQ(Cmd("/C \"LH.EXE D C:\\ARC\\TOOLS.lzh Readme.TXT > c:\\fv.cap\"").code, 0);
   // The DOS form: no redirection, the capture file as the last word.
   ASSERT_EQ(RunProgram({std::string(OS2_BIN_DIR) + "/lh", "L", (c() / "ARC" / "TOOLS.lzh").string(), "/sio",
                         (c() / "fv.cap").string()}).code, 0);
@@ -95,4 +100,60 @@ TEST_F(LhThroughTheProgram, CopyJoinsTheSelfExtractorIntoAWorkingProgram) {
   Result r = RunProgram({(c() / "ARC" / "TOOLS.exe").string()}, t_ / "run");
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(ReadFile(t_ / "run" / "tools" / "tool.bin"), RandomBytes(30000, 4));
+}
+
+// Sizes of any width keep their own columns, so the program's parser finds
+// every name, blanks and all.
+TEST(LhListingColumns, SizesUpTo64BitsKeepTheirColumns) {
+  const std::vector<uint64_t> sizes = {0, 999999999ull, 1500000000ull, 4294967295ull, 9223372036854775808ull,
+                                       18446744073709551615ull};
+  std::string listing = lh::ListingHeader();
+  std::vector<std::string> expected;
+  uint64_t n = 0;
+  for (uint64_t size : sizes)
+    for (uint64_t packed : {size, size / 3}) {
+      std::string name = "member " + std::to_string(n++) + ".bin";
+      listing += lh::MemberLine({size, packed, "-lh5-", 1700000000, name});
+      expected.push_back(name);
+    }
+  listing += lh::ListingRule() + lh::TotalsLine(18446744073709551615ull, 18446744073709551615ull, n);
+  TempDir t;
+  WriteFile(t / "fv.cap", listing);
+  std::FILE* capture = std::fopen((t / "fv.cap").c_str(), "r");
+  std::FILE* list = std::fopen((t / "fv.lst").c_str(), "w");
+  ASSERT_TRUE(capture && list);
+  Lh_ReadListing(capture, list);
+  std::fclose(capture);
+  std::fclose(list);
+  std::vector<std::string> names;
+  std::istringstream in(ReadFile(t / "fv.lst"));
+  for (std::string line; std::getline(in, line);) names.push_back(line.substr(0, line.size() - 1));
+  EXPECT_EQ(names, expected) << listing;
+}
+
+// A sparse archive with a 1.5 GB stored member, listed by LH and read by the
+// program's parser: the name comes through whole.
+TEST_F(LhThroughTheProgram, AHugeMemberIsListedWithItsName) {
+  const uint64_t huge = 1500000000ull;
+  int fd = ::open((c() / "ARC" / "HUGE.LZH").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  lh::NewMember big;
+  big.name = "a big one.bin";
+  lh::HeaderFields fields;
+  fields.method = "-lh0-";
+  fields.packed = fields.original = static_cast<uint32_t>(huge);
+  fields.crc = 0;  // the CRC of zeros
+  std::vector<uint8_t> header = lh::Level2Header(big, fields);
+  ASSERT_EQ(::write(fd, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+  ASSERT_GE(::lseek(fd, static_cast<off_t>(huge), SEEK_CUR), 0);
+  lh::NewMember after;
+  after.name = "after.txt";
+  lh::HeaderFields none;
+  none.method = "-lh0-";
+  std::vector<uint8_t> second = lh::Level2Header(after, none);
+  second.push_back(0);
+  ASSERT_EQ(::write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+  ::close(fd);
+  ASSERT_EQ(Cmd("/C \"LH.EXE L C:\\ARC\\HUGE.LZH  /sio > c:\\fv.cap\"").code, 0) << ReadFile(c() / "fv.cap");
+  EXPECT_EQ(ParsedNames(), (std::vector<std::string>{"a big one.bin", "after.txt"})) << ReadFile(c() / "fv.cap");
 }

@@ -124,3 +124,83 @@ TEST(LhForgedListing, NamesWithLineEndsStayOnTheirLine) {
   EXPECT_EQ(r.output.find("\n" + forged), std::string::npos) << r.output;
   EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 8) << r.output;
 }
+
+// Links whose targets balance their ".." on paper but lead out on disk,
+// through links made before them, links made after them, links they
+// overwrite or links already in the target. Every way of extracting must
+// refuse them and leave every link it made pointing inside.
+class LhLinkChains : public ::testing::TestWithParam<const char*> {
+ protected:
+  struct Case {
+    const char* what;
+    std::vector<Crafted> members;
+    std::vector<std::string> refused;
+  };
+  static std::vector<Case> Cases() {
+    return {
+        {"through a link to its own directory", {{"x", "", "."}, {"esc", "", "x/x/../../outside"}}, {"esc"}},
+        {"through a name made a link later", {{"late", "", "c/../../outside"}, {"c", "", "."}}, {"late"}},
+        {"through a link overwritten later",
+         {{"sub/keep.txt", "k", ""}, {"c", "", "sub"}, {"over", "", "c/../../outside"}, {"c", "", "."}},
+         {"over"}},
+        {"through a link already in the target", {{"via", "", "planted/secret"}}, {"via"}},
+    };
+  }
+  void Run(const Case& c) {
+    TempDir t;
+    const fs::path target = t / "deep" / "target";
+    fs::create_directories(target);
+    fs::create_directories(t / "outside");
+    WriteFile(t / "outside" / "secret", "outside");
+    fs::create_directory_symlink("../../outside", target / "planted");
+    WriteCrafted(t / "links.lzh", c.members);
+    const std::string how = GetParam();
+    Result r;
+    if (how == std::string("se")) {
+      WriteFile(t / "links.exe", ReadFile(SeProgram()) + ReadFile(t / "links.lzh"));
+      fs::permissions(t / "links.exe", fs::perms::owner_all);
+      r = RunProgram({(t / "links.exe").string()}, target);
+    } else {
+      std::vector<std::string> args = {LhProgram(), "X", (t / "links.lzh").string(), target.string(), "/i", "/o"};
+      if (how == std::string("lh /s")) args.push_back("/s");
+      r = RunProgram(args, t.path());
+    }
+    EXPECT_NE(r.code, 0) << r.output;
+    for (const std::string& name : c.refused)
+      EXPECT_NE(r.output.find("Error: " + name + ":"), std::string::npos) << name << " not reported:\n" << r.output;
+    const fs::path inside = fs::canonical(target);
+    for (auto it = fs::recursive_directory_iterator(target); it != fs::recursive_directory_iterator(); ++it) {
+      if (!it->is_symlink() || it->path().filename() == "planted") continue;
+      std::error_code ec;
+      fs::path resolved = fs::weakly_canonical(it->path(), ec);
+      EXPECT_EQ(resolved.string().rfind(inside.string(), 0), 0u)
+          << it->path() << " -> " << fs::read_symlink(it->path()) << " leads to " << resolved << "\n" << r.output;
+    }
+    EXPECT_EQ(TreeOf(t / "outside"), (std::vector<std::pair<std::string, std::string>>{{"secret", "outside"}}));
+  }
+};
+
+TEST_P(LhLinkChains, LinksThatLeadOutOnDiskAreRefused) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    Run(c);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryExtractor, LhLinkChains, ::testing::Values("lh", "lh /s", "se"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           return n == "lh" ? std::string("Flat") : n == "se" ? std::string("SelfExtractor")
+                                                                                 : std::string("WithDirectories");
+                         });
+
+// Links that stay inside are still made, in a directory or beside their target.
+TEST(LhLinks, LinksInsideTheTargetAreMade) {
+  TempDir t;
+  WriteCrafted(t / "ok.lzh", {{"sub/file.txt", "f", ""}, {"sub/up", "", "../top.txt"}, {"top.txt", "t", ""},
+                              {"here", "", "."}, {"deeper", "", "here/sub/file.txt"}});
+  Result r = RunProgram({LhProgram(), "X", (t / "ok.lzh").string(), (t / "out").string(), "/s", "/i", "/o"});
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(ReadFile(t / "out" / "sub" / "up"), "t");
+  EXPECT_EQ(ReadFile(t / "out" / "deeper"), "f");
+}
