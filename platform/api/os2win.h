@@ -819,8 +819,17 @@ BOOL APIENTRY WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult, B
 #define EN_MEMERROR 0x0010
 #define EN_OVERFLOW 0x0020
 
-// An entry field holds at most this many characters until EM_SETTEXTLIMIT.
+// An entry field holds at most this many characters until EM_SETTEXTLIMIT,
+// unless its control data (pCtlData of its creation) says otherwise.
 #define EF_DEFAULT_TEXTLIMIT 32
+
+// Control data of an entry field: its text limit and first selection.
+typedef struct _ENTRYFDATA {
+  USHORT cb;            // size of the structure
+  USHORT cchEditLimit;  // most characters the field takes
+  USHORT ichMinSel;
+  USHORT ichMaxSel;
+} ENTRYFDATA, *PENTRYFDATA;
 
 // ---------------------------------------------------------------------------
 // List boxes

@@ -294,7 +294,9 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE: {
       if (!e) return 0;
       ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
-      e->setMaxLength(EF_DEFAULT_TEXTLIMIT);
+      auto* data = static_cast<const ENTRYFDATA*>(mp1);
+      bool limited = data && data->cb >= offsetof(ENTRYFDATA, ichMinSel) && data->cchEditLimit;
+      e->setMaxLength(limited ? data->cchEditLimit : EF_DEFAULT_TEXTLIMIT);
       e->setFrame(style & ES_MARGIN);
       e->setReadOnly(style & ES_READONLY);
       if (style & ES_UNREADABLE) e->setEchoMode(QLineEdit::Password);

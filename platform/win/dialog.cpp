@@ -229,7 +229,8 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
       pszClass = reinterpret_cast<PCSZ>(uintptr_t(0xffff0000UL | std::stoul(cls.substr(1))));
     }
     WinCreateWindow(dlg, pszClass, item.text.c_str(), item.style, X(item.x), Y(item.y), X(item.cx),
-                    Y(item.cy), dlg, HWND_BOTTOM, item.id, nullptr,
+                    Y(item.cy), dlg, HWND_BOTTOM, item.id,
+                    item.ctlData.empty() ? nullptr : const_cast<BYTE*>(item.ctlData.data()),
                     item.presParams.empty() ? nullptr : pp.data());
   }
   WinSubclassWindow(dlg, pfnDlgProc);

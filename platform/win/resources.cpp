@@ -229,6 +229,14 @@ bool ParseDialog(Cursor& c, DialogTemplate* d) {
       if (matched) continue;
       if (c.Keyword("HIDDEN")) {
         hidden = true;
+      } else if (c.Keyword("TEXTLIMIT")) {
+        LONG limit;
+        if (!c.Number(&limit, "the text limit")) return false;
+        if (item.className != "#6" || limit < 1 || limit > 0x7fff)
+          return c.Fail("TEXTLIMIT takes 1 to 32767 characters, for an entry field");
+        ENTRYFDATA data{sizeof(ENTRYFDATA), USHORT(limit), 0, 0};
+        item.ctlData.resize(sizeof data);
+        std::memcpy(item.ctlData.data(), &data, sizeof data);
       } else if (c.IsValueWord()) {
         LONG v;
         if (!c.Expression(&v, "a style")) return false;

@@ -52,6 +52,7 @@ struct DialogItem {
   LONG x = 0, y = 0, cx = 0, cy = 0;  // dialog units, lower left corner
   ULONG style = 0;                    // includes WS_VISIBLE unless the file said HIDDEN
   std::vector<PresParam> presParams;
+  std::vector<BYTE> ctlData;  // pCtlData of its creation; empty: none
 };
 
 struct DialogTemplate {

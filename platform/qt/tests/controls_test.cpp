@@ -716,6 +716,16 @@ TEST(Dialogs, EscCancelsArrowsMoveInsideAGroupAndAMissingTemplateIsAnError) {
 TEST(Dialogs, ItemTextIsCutToTheBufferAndItsLengthIsTheWholeText) {
   HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, TestDlgProc, 0, 200, nullptr);
   ASSERT_NE(dlg, 0u);
+  // Typed text stops at the field's limit: the default, or its template's.
+  struct {
+    ULONG id;
+    int limit;
+  } limits[] = {{10, EF_DEFAULT_TEXTLIMIT}, {19, 255}};
+  for (const auto& l : limits) {
+    QTest::keyClicks(Item(dlg, l.id), QString(300, 'k'));
+    EXPECT_EQ(WinQueryDlgItemTextLength(dlg, l.id), l.limit) << "field " << l.id;
+  }
+
   std::string path = "C:\\" + std::string(150, 'p') + "\\FILE.TXT";
   ASSERT_TRUE(WinSetDlgItemText(dlg, 10, path.c_str()));
   EXPECT_EQ(WinQueryDlgItemTextLength(dlg, 10), LONG(path.size()));

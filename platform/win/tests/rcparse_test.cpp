@@ -148,6 +148,10 @@ TEST(ResourceScript, MistakesNameTheLine) {
       {"ACCELTABLE 1\n \"ab\" 1\nEND", "line 2: a character key is one character"},
       {"ACCELTABLE 1\n VK_NOPE 1\nEND", "line 2: expected a key"},
       {"DIALOG 1 \"t\" 0 0 10 10\n ENTRYFIELD \"\" 3 0 0 1 1 ES_BOGUS\nEND", ""},
+      {"DIALOG 1 \"t\" 0 0 10 10\n LTEXT \"x\" 3 0 0 1 1\n TEXTLIMIT 9\nEND",
+       "TEXTLIMIT takes 1 to 32767 characters, for an entry field"},
+      {"DIALOG 1 \"t\" 0 0 10 10\n ENTRYFIELD \"\" 3 0 0 1 1 TEXTLIMIT 0\nEND",
+       "TEXTLIMIT takes"},
       {"WINDOW 3", "line 1: expected MENU"},
       {"INCLUDE \"/nonexistent/x.h\"", "cannot read"},
   };
