@@ -88,6 +88,13 @@ std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& 
   return text + ";end\n";
 }
 
+os2p::testing::StartOptions StartedBefore(
+    const std::vector<std::pair<std::string, std::string>>& keys) {
+  os2p::testing::StartOptions start;
+  start.files["P:\\Kestro.ini"] = ProfileText(keys);
+  return start;
+}
+
 ProgramDir::ProgramDir(const std::vector<std::string>& leaveOut,
                        const std::vector<std::pair<std::string, std::string>>& scripts)
     : path_(TempDir("kestro-bin")) {

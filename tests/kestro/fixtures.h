@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "harness.h"
+
 namespace kestro_test {
 
 // A ZIP made by the real zip program from (name, content) pairs, in that
@@ -20,6 +22,11 @@ std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& memb
 
 // The text of a settings profile with these keys under "Kestro".
 std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys);
+
+// Start options of a program that has been started before: its profile
+// P:\Kestro.ini holds these keys, so no first-start dialogs come.
+os2p::testing::StartOptions StartedBefore(
+    const std::vector<std::pair<std::string, std::string>>& keys = {});
 
 // A program directory of our own: links to everything in the build's bin
 // directory but the names left out, plus executable scripts (name, text).

@@ -19,6 +19,7 @@ using namespace os2p::testing;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
 using kestro_test::ProgramDir;
+using kestro_test::StartedBefore;
 
 namespace {
 
@@ -48,7 +49,7 @@ bool HasBox(Session& s, const std::string& text) {
 }
 
 TEST(MainWindow, StartsWithNoArchive) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     s.Require(s.WaitForTitle("Cratewise"));
@@ -60,7 +61,7 @@ TEST(MainWindow, StartsWithNoArchive) {
 // The toolbar's nine buttons in their order and places, each with its
 // picture loaded; the status bar's one pane in the small font.
 TEST(MainWindow, ToolbarButtonsAndStatusPaneAsBuilt) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     HWND client = s.MainClient();
@@ -110,16 +111,17 @@ std::vector<USHORT> recordedCommands;
 
 MRESULT EXPENTRY RecordCommands(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_COMMAND) {
+    // Only which command came is of interest here: run, several would
+    // change what the rest of the test sees, or open a dialog that would
+    // take the next key.
     recordedCommands.push_back(SHORT1FROMMP(mp1));
-    USHORT usId = SHORT1FROMMP(mp1);
-    // Exit and Close would change what the rest of the test sees.
-    if (usId == IDM_EXIT || usId == IDM_CLOSE) return 0;
+    return 0;
   }
   return pfnClientBeforeRecording(hwnd, msg, mp1, mp2);
 }
 
 TEST(MainWindow, MenuItemsAndAccelerators) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     HWND client = s.MainClient();
@@ -185,7 +187,7 @@ TEST(MainWindow, MenuItemsAndAccelerators) {
 // The bars come with the first WM_SHOW only: a window shown again keeps
 // its toolbar, status bar and status pane.
 TEST(MainWindow, ShowingAgainCreatesNoSecondBars) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     HWND client = s.MainClient();
@@ -223,7 +225,7 @@ struct FamilyCase {
 class ListsCommandLineArchive : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(ListsCommandLineArchive, InFileOrderWithTheirCase) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.args = {"C:\\ARC\\BACKUP.ZIP"};
   start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
   if (!GetParam().profile.empty()) start.files["P:\\Kestro.ini"] = ProfileText(GetParam().profile);
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ListsCommandLineArchive,
 TEST_P(ListsCommandLineArchive, LongNamesAndStarsWhole) {
   const std::string longName = std::string(120, 'D') + "/" + std::string(120, 'e') + "/" +
                                std::string(60, 'F') + ".Txt";
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.args = {"C:\\ARC\\NAMES.ZIP"};
   start.files["C:\\ARC\\NAMES.ZIP"] =
       MakeZip({{"first.txt", "1\n"}, {longName, "long\n"}, {"a*B.txt", "star\n"}});
@@ -262,7 +264,7 @@ TEST_P(ListsCommandLineArchive, LongNamesAndStarsWhole) {
 }
 
 TEST(MainWindow, UnknownArchiveTypeLeavesTheListAlone) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.args = {"C:\\ARC\\NOTES.TXT"};
   start.files["C:\\ARC\\NOTES.TXT"] = "not an archive\n";
   RunResult r = RunProgram(start, [](Session& s) {
@@ -278,7 +280,7 @@ TEST(MainWindow, UnknownArchiveTypeLeavesTheListAlone) {
 // listed: it says so, empties the status and sends no result, so the list and
 // the title stay those of the archive listed before.
 TEST(MainWindow, UnknownArchiveTypeKeepsTheListedArchive) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.args = {"C:\\ARC\\BACKUP.ZIP"};
   start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
   start.files["C:\\ARC\\NOTES.TXT"] = "not an archive\n";
@@ -317,7 +319,7 @@ TEST(MainWindow, UnknownArchiveTypeKeepsTheListedArchive) {
 // A listing result without a list file: the assertion box names the check,
 // and going on leaves the list as it was.
 TEST(MainWindow, MissingListFileIsAnAssertionAndKeepsTheList) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.args = {"C:\\ARC\\BACKUP.ZIP"};
   start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
   RunResult r = RunProgram(start, [](Session& s) {
@@ -338,7 +340,7 @@ TEST(MainWindow, MissingListFileIsAnAssertionAndKeepsTheList) {
 }
 
 TEST(MainWindow, RefusesAnArchivePathTooLongForItsBuffer) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.args = {"C:\\" + std::string(300, 'a') + ".zip"};
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForBox("longer than 255 characters"));
@@ -354,7 +356,7 @@ TEST(MainWindow, ArchivePathAtTheBufferLimit) {
     SCOPED_TRACE(cch);
     std::string path = "C:\\" + std::string(cch - 7, 'a') + ".zip";
     ASSERT_EQ(path.size(), cch);
-    StartOptions start;
+    StartOptions start = StartedBefore();
     start.args = {path};
     RunResult r = RunProgram(start, [&](Session& s) {
       if (cch == 255) {
@@ -374,7 +376,7 @@ TEST(MainWindow, ArchivePathAtTheBufferLimit) {
 }
 
 TEST(Toolbar, SendsItsCommandOnceOnReleaseOverTheButton) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     HWND toolbar = s.FindWindow(0, "ToolbarClass");
@@ -394,7 +396,7 @@ TEST(Toolbar, SendsItsCommandOnceOnReleaseOverTheButton) {
 }
 
 TEST(MainWindow, ListAndStatusPaneFollowTheWindowSize) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     HWND frame = s.MainFrame(), client = s.MainClient();
@@ -445,7 +447,7 @@ TEST(MainWindow, ListAndStatusPaneFollowTheWindowSize) {
 }
 
 TEST(MainWindow, MenuHelpLinesInTheStatusBar) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     HWND client = s.MainClient();
@@ -467,7 +469,7 @@ TEST(MainWindow, MenuHelpLinesInTheStatusBar) {
 }
 
 TEST(Help, IntroductionFromF1TheMenuAndTheToolbar) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     s.Require(s.Key("F1", s.MainClient()));
@@ -483,7 +485,7 @@ TEST(Help, IntroductionFromF1TheMenuAndTheToolbar) {
 
 TEST(Help, MissingLibraryIsReportedAndHelpIsUnavailable) {
   ProgramDir dir({"Kestro.hlp"}, {});
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.installDir = dir.Path();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForBox("Unable to initialize Help!"));
@@ -497,7 +499,7 @@ TEST(Help, MissingLibraryIsReportedAndHelpIsUnavailable) {
 
 TEST(Help, MissingDosSupportProgramIsReportedOnce) {
   ProgramDir dir({"Vornix.exe"}, {});
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.installDir = dir.Path();
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
@@ -521,7 +523,7 @@ class StartUpBox : public ::testing::TestWithParam<StartBoxCase> {};
 
 TEST_P(StartUpBox, StillListsTheCommandLineArchive) {
   ProgramDir dir({GetParam().missing}, {});
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.installDir = dir.Path();
   start.args = {"C:\\ARC\\BACKUP.ZIP"};
   start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
@@ -538,7 +540,7 @@ TEST_P(StartUpBox, StillListsTheCommandLineArchive) {
 // box can bring about is made here: the worker is ready before start-up has
 // stored the archive. Storing it then still opens it.
 TEST(MainWindow, ArchiveStoredAfterTheWorkerWasReadyIsOpened) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
@@ -572,7 +574,7 @@ const char kHoldingArchiver[] =
 
 TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
   ProgramDir dir({}, {{"holder", kHoldingArchiver}});
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.installDir = dir.Path();
   start.files["P:\\Kestro.ini"] = ProfileText({{"Zipper", "P:\\holder"}});
   start.files["C:\\ARC\\SLOW.ZIP"] = MakeZip(kMembers);
@@ -621,7 +623,7 @@ class QueuedBeforeExit : public ::testing::TestWithParam<bool> {};
 TEST_P(QueuedBeforeExit, RunsWithTheSettings) {
   const bool fBare = GetParam();
   ProgramDir dir({}, {{"holder", kLoggingHolder}});
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.installDir = dir.Path();
   start.files["P:\\Kestro.ini"] = ProfileText({{"Zipper", "P:\\holder"}});
   start.files["C:\\ARC\\SLOW.ZIP"] = MakeZip(kMembers);
@@ -681,7 +683,7 @@ class ExtractionFolder : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(ExtractionFolder, OnTheDesktopAsTheSettingSays) {
   const FolderCase& c = GetParam();
-  StartOptions start;
+  StartOptions start = StartedBefore();
   start.args = {"C:\\ARC\\BACKUP.ZIP"};
   start.files["C:\\ARC\\BACKUP.ZIP"] = MakeZip(kMembers);
   start.folders = {"C:\\EXTRACT"};
@@ -727,7 +729,7 @@ TEST(ExtractionFolderLimits, LongestTextsFitOneMoreIsRefused) {
     SCOPED_TRACE(std::to_string(c.cchArchive) + " / " + std::to_string(c.cchDir));
     std::string archive = "C:\\" + std::string(c.cchArchive - 7, 'a') + ".zip";
     std::string dir = "C:\\" + std::string(c.cchDir - 3, 'x');
-    StartOptions start;
+    StartOptions start = StartedBefore();
     start.args = {archive};
     start.files[archive] = MakeZip(kMembers);
     start.folders = {dir};
@@ -750,7 +752,7 @@ TEST(ExtractionFolderLimits, LongestTextsFitOneMoreIsRefused) {
 }
 
 TEST(Shutdown, SystemShutdownAlsoEndsTheWorker) {
-  StartOptions start;
+  StartOptions start = StartedBefore();
   TID tidWorker = 0;
   RunResult r = RunProgram(start, [&](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
