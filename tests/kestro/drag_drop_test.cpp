@@ -229,6 +229,7 @@ TEST(Drop, UnwritableNameIsLeftOutWithAWarning) {
 // open; taken on both once one is.
 TEST(Drop, RefusedWithoutAnArchiveTakenWithOne) {
   StartOptions start;
+  start.files["P:\\Kestro.ini"] = ProfileText({});
   start.files["C:\\DOCS\\A.TXT"] = "a";
   start.files["C:\\ARC\\BOX.ZIP"] = MakeZip(kSmallArchive);
   RunResult r = RunProgram(start, [](Session& s) {
