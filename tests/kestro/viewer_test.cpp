@@ -7,6 +7,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QWidget>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +22,7 @@
 #include "harness.h"
 #include "os2.h"
 #include "pinfo.h"
+#include "qtwin.h"
 #include "viewer.h"
 #include "viewer_session.h"
 
@@ -32,6 +40,9 @@ const Members kThree = {
     {"src/Main.c", "int main(void) { return 0; }\n"},
     {"docs/notes.txt", "first line\nsecond line\n"},
 };
+
+// Nothing selected, the cursor at the start of the text.
+const std::pair<LONG, LONG> kAtStart{0, 0};
 
 class ViewEveryFamily : public ::testing::TestWithParam<Family> {};
 
@@ -96,6 +107,40 @@ TEST_P(ViewEveryFamily, TheUsersFilesInTheExtractDirectoryAreLeftAlone) {
     EXPECT_EQ(s.ReadFile("C:\\EXTRACT\\VIEW0001\\ReadMe.TXT"), "in a folder of the user's\n");
     EXPECT_EQ(HostEntries(s, "C:\\EXTRACT"),
               (std::vector<std::string>{"Main.c", "ReadMe.TXT", "VIEW0001"}));
+    EXPECT_TRUE(s.Boxes().empty()) << s.Dump();
+  });
+  ExpectRan(r);
+}
+
+// What a viewer shows of a member: nothing of an empty one, the text up to
+// a zero byte, UTF-8 as UTF-8, other bytes in code page 850, and every kind
+// of line end as a line end. Each extracted copy is deleted once read.
+TEST_P(ViewEveryFamily, MemberTextAsShown) {
+  const Family& family = GetParam();
+  const Members members = {
+      {"empty.txt", ""},
+      {"zero.bin", std::string("abc\0def\n", 8)},
+      {"utf8.txt", "caf\xc3\xa9 \xe2\x94\x80 na\xc3\xafve\n"},
+      {"dos.txt", "caf\x82 \xc4\xc4\xc4 \xb3\r\nna\x8bve\r\n"},
+      {"mac.txt", "one\rtwo\r"},
+  };
+  const char* shown[] = {"", "abc", "caf\xc3\xa9 \xe2\x94\x80 na\xc3\xafve\n",
+                         "caf\xc3\xa9 \xe2\x94\x80\xe2\x94\x80\xe2\x94\x80 \xe2\x94\x82\nna\xc3\xafve\n",
+                         "one\ntwo\n"};
+  StartOptions start = StartWith(family, members);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    OpenArchive(s, family, members);
+    s.Require(s.SelectItems({0, 1, 2, 3, 4}));
+    s.Require(s.Command(IDM_VIEW));
+    s.Require(WaitForViewers(s, 5));
+    s.Require(WaitForMainStatus(s, "Ready"));
+    std::vector<HWND> viewers = ViewersTopFirst(s);
+    for (int i = 0; i < 5; i++) {
+      EXPECT_EQ(ViewerText(s, viewers[4 - i]), shown[i]) << members[i].first;
+      // The cursor is at the start.
+      EXPECT_EQ(Selection(s, viewers[4 - i]), kAtStart) << members[i].first;
+    }
+    EXPECT_EQ(HostEntries(s, "C:\\EXTRACT"), std::vector<std::string>{});
     EXPECT_TRUE(s.Boxes().empty()) << s.Dump();
   });
   ExpectRan(r);
@@ -249,5 +294,255 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A member that comes out read-only cannot be taken by the viewer (it opens
+// the file for reading and writing): the viewer stays empty and silent, the
+// file stays where it was extracted. The next showing of the window tries
+// again, and takes it once it may.
+TEST(ViewReadOnly, TheFileStaysAndTheViewerIsEmptyUntilItMayTakeIt) {
+  const Family& family = AllFamilies()[1];  // unzip gives the attribute back
+  const Members members = {{"locked.txt", "locked text\n"}};
+  StartOptions start = StartWith(family, members);
+  start.files[family.archive] = MakeZip(members, {"locked.txt"});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    OpenArchive(s, family, members);
+    s.Require(s.SelectItems({0}));
+    s.Require(s.Command(IDM_VIEW));
+    s.Require(WaitForViewers(s, 1));
+    s.Require(WaitForMainStatus(s, "Ready"));
+    HWND client = ViewersTopFirst(s)[0];
+    const std::string copy = "C:\\EXTRACT\\VIEW0001\\locked.txt";
+    EXPECT_EQ(ViewerText(s, client), "");
+    EXPECT_EQ(s.Text(FrameOf(s, client)), copy);
+    EXPECT_EQ(s.ReadFile(copy), "locked text\n");
+    FILESTATUS3 fs{};
+    OnProgramThread(s, [&] { DosQueryPathInfo(copy.c_str(), FIL_STANDARD, &fs, sizeof fs); });
+    EXPECT_NE(fs.attrFile & FILE_READONLY, 0u);
+    EXPECT_TRUE(s.Boxes().empty()) << s.Dump();
+
+    chmod(s.HostPath(copy).c_str(), 0644);
+    HWND frame = FrameOf(s, client);
+    OnProgramThread(s, [&] {
+      WinShowWindow(frame, FALSE);
+      WinShowWindow(frame, TRUE);
+    });
+    EXPECT_EQ(ViewerText(s, client), "locked text\n");
+    EXPECT_FALSE(s.FileExists(copy));
+  });
+  ExpectRan(r);
+}
+
+// A stored ZIP of one member with the name as given, made as on MS-DOS
+// (made-by system 0), whose names separate directories with backslashes.
+std::string DosZip(const std::string& name, const std::string& data) {
+  auto crc32 = [](const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+      crc ^= c;
+      for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  auto le = [](std::string& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) out.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  uint32_t crc = crc32(data);
+  std::string zip;
+  le(zip, 0x04034b50, 4); le(zip, 10, 2); le(zip, 0, 2); le(zip, 0, 2);
+  le(zip, 0, 2); le(zip, 0x21, 2);  // 1980-01-01
+  le(zip, crc, 4); le(zip, uint32_t(data.size()), 4); le(zip, uint32_t(data.size()), 4);
+  le(zip, uint32_t(name.size()), 2); le(zip, 0, 2);
+  zip += name + data;
+  uint32_t central = uint32_t(zip.size());
+  le(zip, 0x02014b50, 4); le(zip, 20, 2); le(zip, 10, 2); le(zip, 0, 2); le(zip, 0, 2);
+  le(zip, 0, 2); le(zip, 0x21, 2);
+  le(zip, crc, 4); le(zip, uint32_t(data.size()), 4); le(zip, uint32_t(data.size()), 4);
+  le(zip, uint32_t(name.size()), 2); le(zip, 0, 2); le(zip, 0, 2); le(zip, 0, 2); le(zip, 0, 2);
+  le(zip, 0x20, 4); le(zip, 0, 4);
+  zip += name;
+  uint32_t centralSize = uint32_t(zip.size()) - central;
+  le(zip, 0x06054b50, 4); le(zip, 0, 2); le(zip, 0, 2); le(zip, 1, 2); le(zip, 1, 2);
+  le(zip, centralSize, 4); le(zip, central, 4); le(zip, 0, 2);
+  return zip;
+}
+
+// An entry whose directories are separated by backslashes, as DOS archivers
+// store them: the file is named by the part after the last backslash.
+TEST(ViewBackslashes, TheLastPartNamesTheFile) {
+  const Family& family = AllFamilies()[1];  // unzip takes backslashes as separators
+  const Members members = {{"SRC\\MAIN.C", "from a DOS archiver\r\n"}};
+  StartOptions start = StartWith(family, members);
+  start.files[family.archive] = DosZip(members[0].first, members[0].second);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    OpenArchive(s, family, members);
+    EXPECT_EQ(s.ListItems(), std::vector<std::string>{"SRC\\MAIN.C"});
+    s.Require(s.SelectItems({0}));
+    s.Require(s.Command(IDM_VIEW));
+    s.Require(WaitForViewers(s, 1));
+    HWND client = ViewersTopFirst(s)[0];
+    EXPECT_EQ(ViewerText(s, client), "from a DOS archiver\n");
+    EXPECT_EQ(s.Text(FrameOf(s, client)), "C:\\EXTRACT\\VIEW0001\\MAIN.C");
+  });
+  ExpectRan(r);
+}
+
+// --- the viewer window ------------------------------------------------------
+
+const Members kText = {{"story.txt", "The quick brown fox\njumps over the lazy dog\n"}};
+const std::string kShown = "The quick brown fox\njumps over the lazy dog\n";
+
+// Runs script with one viewer open on kText.
+void WithOneViewer(const std::function<void(Session&, HWND)>& script) {
+  const Family& family = AllFamilies()[0];
+  StartOptions start = StartWith(family, kText);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    OpenArchive(s, family, kText);
+    s.Require(s.SelectItems({0}));
+    s.Require(s.Command(IDM_VIEW));
+    s.Require(WaitForViewers(s, 1));
+    s.Require(s.WaitUntil([&] { return ViewerText(s, ViewersTopFirst(s)[0]) == kShown; }, "the text"));
+    script(s, ViewersTopFirst(s)[0]);
+  });
+  ExpectRan(r);
+}
+
+std::string Clipboard(Session& s) {
+  std::string text;
+  OnProgramThread(s, [&] { text = QApplication::clipboard()->text().toStdString(); });
+  return text;
+}
+
+// Copy takes the selection, or the whole text when nothing is selected;
+// afterwards nothing is selected and the cursor is at the start. From the
+// menu command, from Ctrl+C and from the toolbar's first button.
+TEST(ViewerWindow, CopyWithAndWithoutASelection) {
+  WithOneViewer([](Session& s, HWND client) {
+    HWND mle = TextWindow(s, client);
+    OnProgramThread(s, [&] { QApplication::clipboard()->setText("before"); });
+    ViewerCommand(s, client, IDM_COPY);
+    s.Require(s.WaitUntil([&] { return Clipboard(s) == kShown; }, "the whole text copied"));
+    EXPECT_EQ(Selection(s, client), kAtStart);
+
+    SendOnProgramThread(s, mle, MLM_SETSEL, MPFROMLONG(4), MPFROMLONG(15));
+    ViewerCommand(s, client, IDM_COPY);
+    s.Require(s.WaitUntil([&] { return Clipboard(s) == "quick brown"; }, "the selection copied"));
+    EXPECT_EQ(Selection(s, client), kAtStart);
+
+    SendOnProgramThread(s, mle, MLM_SETSEL, MPFROMLONG(26), MPFROMLONG(20));  // backwards
+    s.Require(s.Key("Ctrl+C", mle));
+    s.Require(s.WaitUntil([&] { return Clipboard(s) == "jumps "; }, "Ctrl+C copies"));
+    EXPECT_EQ(Selection(s, client), kAtStart);
+
+    OnProgramThread(s, [&] { QApplication::clipboard()->setText("before"); });
+    s.Require(s.PressToolbar(5));
+    s.Require(s.WaitUntil([&] { return Clipboard(s) == kShown; }, "the toolbar's Copy"));
+  });
+}
+
+// Typing, deleting and pasting change nothing: the text is read-only.
+TEST(ViewerWindow, TypingChangesNothing) {
+  WithOneViewer([](Session& s, HWND client) {
+    HWND mle = TextWindow(s, client);
+    OnProgramThread(s, [&] { QApplication::clipboard()->setText("pasted"); });
+    for (const char* key : {"X", "Return", "Backspace", "Delete", "Ctrl+V", "Ctrl+X"}) {
+      s.Require(s.Key(key, mle));
+    }
+    s.Require(s.Key("Ctrl+C", mle));  // handled after the keys before it
+    s.Require(s.WaitUntil([&] { return Clipboard(s) == kShown; }, "the keys handled"));
+    EXPECT_EQ(ViewerText(s, client), kShown);
+    EXPECT_TRUE((BOOL)LONGFROMMR(SendOnProgramThread(s, mle, MLM_QUERYREADONLY, 0, 0)));
+  });
+}
+
+// The text window fills the client between the status bar (24 pixels at the
+// bottom) and the toolbar (32 at the top), also after a resize; the text is
+// in a font of fixed pitch.
+TEST(ViewerWindow, LayoutAfterAResize) {
+  WithOneViewer([](Session& s, HWND client) {
+    HWND frame = FrameOf(s, client);
+    for (auto [cx, cy] : {std::pair<LONG, LONG>{600, 400}, {450, 260}, {800, 500}}) {
+      OnProgramThread(s, [&] { WinSetWindowPos(frame, HWND_TOP, 100, 75, cx, cy, SWP_SIZE); });
+      SWP c = WindowPos(s, client);
+      SWP mle = WindowPos(s, TextWindow(s, client));
+      EXPECT_EQ(mle.x, 0) << cx;
+      EXPECT_EQ(mle.y, 24) << cx;
+      EXPECT_EQ(mle.cx, c.cx) << cx;
+      EXPECT_EQ(mle.cy, c.cy - 56) << cx;
+      SWP bar = WindowPos(s, s.FindWindow(client, "ToolbarClass", ID_VIEWERTOOLBAR));
+      EXPECT_EQ(bar.y + bar.cy, c.cy) << "the toolbar stays at the top, " << cx;
+      EXPECT_EQ(bar.cy, 32);
+      SWP status = WindowPos(s, s.FindWindow(client, "StatusbarClass", ID_VIEWERSTATUSBAR));
+      EXPECT_EQ(status.y, 0);
+      EXPECT_EQ(status.cy, 24);
+    }
+    char szFont[64] = "";
+    HWND mle = TextWindow(s, client);
+    OnProgramThread(s, [&] {
+      ULONG found = 0;
+      WinQueryPresParam(mle, PP_FONTNAMESIZE, 0, &found, sizeof szFont, szFont, QPF_NOINHERIT);
+    });
+    EXPECT_STREQ(szFont, "10.System Monospaced");
+    std::string fixed;
+    OnProgramThread(s, [&] {
+      QWidget* w = os2p::qt::WidgetOf(mle);
+      fixed = w && QFontInfo(w->font()).fixedPitch() ? "fixed" : "proportional";
+    });
+    EXPECT_EQ(fixed, "fixed");
+  });
+}
+
+// The menu with its shortcut labels, the help line of each item, the
+// toolbar's four buttons, and Exit, which closes this viewer only.
+TEST(ViewerWindow, MenuHelpLinesToolbarAndExit) {
+  WithOneViewer([](Session& s, HWND client) {
+    PVIEWER pWin = nullptr;
+    OnProgramThread(s, [&] { pWin = ViewerInfo(client); });
+    ASSERT_NE(pWin, nullptr);
+    struct {
+      USHORT id;
+      const char* text;
+      const char* help;
+    } items[] = {{IDM_VIEWERMENU, "~Viewer", "Viewer menu"},
+                 {IDM_COPY, "~Copy\x08" "Ctrl+C", "Copy selected text to the clipboard"},
+                 {IDM_SEARCH, "~Search...\x08" "Ctrl+S", "Search for text"},
+                 {IDM_AGAIN, "~Again\x08" "Ctrl+A", "Repeat last search operation"},
+                 {IDM_VIEWEREXIT, "E~xit\x08" "Alt+X", "Close the viewer"}};
+    for (const auto& item : items) {
+      char sz[64] = "";
+      SendOnProgramThread(s, pWin->hWndMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, sizeof sz), MPFROMP(sz));
+      std::string text(sz);
+      for (char& c : text) c = c == '\t' ? '\x08' : c;
+      EXPECT_EQ(text, item.text) << item.id;
+      SendOnProgramThread(s, client, WM_MENUSELECT, MPFROM2SHORT(item.id, FALSE), MPFROMLONG(pWin->hWndMenu));
+      EXPECT_EQ(ViewerStatus(s, client), item.help) << item.id;
+    }
+    SendOnProgramThread(s, client, WM_MENUSELECT, MPFROM2SHORT(999, FALSE), 0);
+    EXPECT_EQ(ViewerStatus(s, client), "");
+
+    struct {
+      ULONG command;
+      LONG x;
+    } buttons[] = {{IDM_COPY, 5}, {IDM_SEARCH, 34}, {IDM_AGAIN, 58}, {IDM_VIEWEREXIT, 87}};
+    OnProgramThread(s, [&] {
+      PTOOLBAR pToolbar = (PTOOLBAR)WinQueryWindowPtr(pWin->hWndToolbar, 0);
+      ASSERT_NE(pToolbar, nullptr);
+      ASSERT_EQ(pToolbar->cItems, 4);
+      for (int i = 0; i < 4; i++) {
+        const TBITEM& item = pToolbar->aItems[i];
+        EXPECT_EQ(item.ulCommand, buttons[i].command) << i;
+        EXPECT_EQ(item.rcl.xLeft, buttons[i].x) << i;
+        EXPECT_EQ(item.rcl.yBottom, 5) << i;
+        EXPECT_EQ(item.rcl.xRight - item.rcl.xLeft, 22) << i;
+        EXPECT_NE(item.hbmUp, NULLHANDLE) << i;
+      }
+    });
+
+    s.Require(s.Key("Alt+X", TextWindow(s, client)));
+    s.Require(WaitForViewers(s, 0));
+    EXPECT_EQ(s.Title(), "Cratewise [c:\\arc\\t.zip]") << "the main window stays";
+    s.Require(s.Command(IDM_HELPINTRO));
+    s.Require(s.WaitForHelp(1));
+  });
+}
 
 }  // namespace
