@@ -130,6 +130,28 @@ std::pair<LONG, LONG> Selection(Session& s, HWND client) {
   return {lMin, lMax};
 }
 
+void WithViewers(const Members& members, size_t count,
+                 const std::function<void(Session&, const std::vector<HWND>&)>& script) {
+  const Family& family = AllFamilies()[0];
+  StartOptions start = StartWith(family, members);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    OpenArchive(s, family, members);
+    std::vector<int> indexes;
+    for (size_t i = 0; i < count; i++) indexes.push_back(int(i));
+    s.Require(s.SelectItems(indexes));
+    s.Require(s.Command(IDM_VIEW));
+    s.Require(WaitForViewers(s, count));
+    s.Require(WaitForMainStatus(s, "Ready"));
+    std::vector<HWND> viewers = ViewersTopFirst(s);
+    for (size_t i = 0; i < count; i++) {
+      std::string text = members[count - 1 - i].second;
+      s.Require(s.WaitUntil([&] { return ViewerText(s, viewers[i]) == text; }, "the viewer's text"));
+    }
+    script(s, viewers);
+  });
+  ExpectRan(r);
+}
+
 std::vector<std::string> HostEntries(Session& s, const std::string& dosDir) {
   std::vector<std::string> names;
   std::error_code ec;

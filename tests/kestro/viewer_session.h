@@ -62,6 +62,12 @@ MRESULT SendOnProgramThread(os2p::testing::Session& s, HWND hwnd, ULONG msg, MPA
 // The text window's selection (min, max).
 std::pair<LONG, LONG> Selection(os2p::testing::Session& s, HWND client);
 
+// Starts with an archive of these members (the PKZIP-compatible family),
+// views the first count entries and runs script with the viewers, topmost
+// first, once each shows its text.
+void WithViewers(const Members& members, size_t count,
+                 const std::function<void(os2p::testing::Session&, const std::vector<HWND>&)>& script);
+
 // Names in a folder of the drive map, sorted; empty when there is none.
 std::vector<std::string> HostEntries(os2p::testing::Session& s, const std::string& dosDir);
 bool HostExists(os2p::testing::Session& s, const std::string& dosPath);

@@ -391,19 +391,8 @@ TEST(ViewBackslashes, TheLastPartNamesTheFile) {
 const Members kText = {{"story.txt", "The quick brown fox\njumps over the lazy dog\n"}};
 const std::string kShown = "The quick brown fox\njumps over the lazy dog\n";
 
-// Runs script with one viewer open on kText.
 void WithOneViewer(const std::function<void(Session&, HWND)>& script) {
-  const Family& family = AllFamilies()[0];
-  StartOptions start = StartWith(family, kText);
-  RunResult r = RunProgram(start, [&](Session& s) {
-    OpenArchive(s, family, kText);
-    s.Require(s.SelectItems({0}));
-    s.Require(s.Command(IDM_VIEW));
-    s.Require(WaitForViewers(s, 1));
-    s.Require(s.WaitUntil([&] { return ViewerText(s, ViewersTopFirst(s)[0]) == kShown; }, "the text"));
-    script(s, ViewersTopFirst(s)[0]);
-  });
-  ExpectRan(r);
+  WithViewers(kText, 1, [&](Session& s, const std::vector<HWND>& viewers) { script(s, viewers[0]); });
 }
 
 std::string Clipboard(Session& s) {
