@@ -2,12 +2,17 @@
 // any length goes in and paints fast. Items appended one at a time are
 // gathered and handed to the view in one batch before anything looks at it.
 #include <QAbstractListModel>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cstring>
 
+#include "listitems.h"
 #include "qtcontrols.h"
 #include "qtinternal.h"
 #include "wininternal.h"
@@ -19,43 +24,43 @@ namespace {
 
 class ListModel : public QAbstractListModel {
  public:
-  std::vector<std::string> items;
-  std::vector<ULONG> handles;
+  ListItems items;
   int committed = 0;
   bool flushQueued = false;
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : committed; }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= committed) return QVariant();
-    const std::string& s = items[size_t(index.row())];
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= committed)
+      return QVariant();
+    std::string_view s = items.Text(size_t(index.row()));
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
   }
 
+  int Count() const { return int(items.Size()); }
+
   void Flush() {
     flushQueued = false;
-    int total = int(items.size());
+    int total = Count();
     if (total <= committed) return;
     beginInsertRows(QModelIndex(), committed, total - 1);
     committed = total;
     endInsertRows();
   }
 
-  void Append(std::string text) {
-    items.push_back(std::move(text));
-    handles.push_back(0);
+  void Append(std::string_view text) {
+    items.Append(text);
     if (!flushQueued) {
       flushQueued = true;
       QTimer::singleShot(0, this, [this] { Flush(); });
     }
   }
 
-  void InsertAt(int index, std::string text) {
+  void InsertAt(int index, std::string_view text) {
     Flush();
     index = std::clamp(index, 0, committed);
     beginInsertRows(QModelIndex(), index, index);
-    items.insert(items.begin() + index, std::move(text));
-    handles.insert(handles.begin() + index, 0);
+    items.Insert(size_t(index), text);
     ++committed;
     endInsertRows();
   }
@@ -63,30 +68,68 @@ class ListModel : public QAbstractListModel {
   void Remove(int index) {
     Flush();
     beginRemoveRows(QModelIndex(), index, index);
-    items.erase(items.begin() + index);
-    handles.erase(handles.begin() + index);
+    items.Remove(size_t(index));
     --committed;
     endRemoveRows();
   }
 
   void Clear() {
     beginResetModel();
-    items.clear();
-    handles.clear();
+    items.Clear();
     committed = 0;
     endResetModel();
   }
 
-  void Changed(int index) { emit dataChanged(this->index(index), this->index(index)); }
+  void SetText(int index, std::string_view text) {
+    items.SetText(size_t(index), text);
+    if (index < committed) emit dataChanged(this->index(index), this->index(index));
+  }
 
-  void InsertBatch(int at, std::vector<std::string> batch) {
+  void InsertBatch(int at, const char* const* texts, size_t count) {
     Flush();
-    if (batch.empty()) return;
-    beginInsertRows(QModelIndex(), at, at + int(batch.size()) - 1);
-    handles.insert(handles.begin() + at, batch.size(), 0);
-    items.insert(items.begin() + at, std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-    committed = int(items.size());
+    if (count == 0) return;
+    beginInsertRows(QModelIndex(), at, at + int(count) - 1);
+    items.InsertBatch(size_t(at), texts, count);
+    committed = Count();
     endInsertRows();
+  }
+};
+
+// Draws an entry too long for the list's width with its middle left out, so
+// the end of a path (the file's own name) stays in sight; the whole text
+// then shows as a tooltip. Entries that fit get no tooltip.
+class EntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid()) {
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    QString text = index.data(Qt::DisplayRole).toString();
+    QStyleOptionViewItem shown = option;
+    shown.rect = option.rect.intersected(view->viewport()->rect());
+    if (Fits(text, shown)) {
+      QToolTip::hideText();
+      event->ignore();
+      return true;
+    }
+    QToolTip::showText(event->globalPos(), text, view, option.rect);
+    return true;
+  }
+
+  // The text's width against the room the style leaves it in the part of
+  // the row that lies in the window.
+  static bool Fits(const QString& text, const QStyleOptionViewItem& option) {
+    QStyleOptionViewItem measured = option;
+    measured.features |= QStyleOptionViewItem::HasDisplay;
+    measured.text = text;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &measured, widget);
+    int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return option.fontMetrics.horizontalAdvance(text) <= room.width() - 2 * margin;
   }
 };
 
@@ -102,7 +145,7 @@ struct ListState {
 // longer: an index that matches the low 16 bits of the entry the program
 // was just given by LM_QUERYSELECTION means that entry.
 LONG Widen(const ListState& s, LONG index) {
-  if (index >= 0 && index <= 0xffff && s.model->items.size() > 0x10000 && s.lastSelection > 0xffff &&
+  if (index >= 0 && index <= 0xffff && s.model->items.Size() > 0x10000 && s.lastSelection > 0xffff &&
       (s.lastSelection & 0xffff) == index)
     return s.lastSelection;
   return index;
@@ -134,9 +177,9 @@ void Notify(HWND hwnd, USHORT code) {
   WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), code), MPFROMHWND(hwnd));
 }
 
-bool ValidIndex(ListState& s, LONG i) { return i >= 0 && size_t(i) < s.model->items.size(); }
+bool ValidIndex(ListState& s, LONG i) { return i >= 0 && size_t(i) < s.model->items.Size(); }
 
-MRESULT CopyText(const std::string& text, size_t max, char* buf) {
+MRESULT CopyText(std::string_view text, size_t max, char* buf) {
   if (!buf || !max) return 0;
   size_t n = std::min(text.size(), max - 1);
   std::memcpy(buf, text.data(), n);
@@ -152,6 +195,8 @@ QWidget* CreateListBoxWidget(HWND hwnd, ULONG style, QWidget* parent) {
   model->setParent(view);
   view->setModel(model);
   view->setUniformItemSizes(true);
+  view->setTextElideMode(Qt::ElideMiddle);
+  view->setItemDelegate(new EntryDelegate(view));
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionMode((style & LS_MULTIPLESEL)   ? QAbstractItemView::MultiSelection
                          : (style & LS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
@@ -181,23 +226,20 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case LM_INSERTITEM: {
       LONG where = IndexParam(mp1);
-      std::string text = mp2 ? static_cast<const char*>(mp2) : "";
+      std::string_view text = mp2 ? static_cast<const char*>(mp2) : "";
       if (where == LIT_END) {
-        m.Append(std::move(text));
-        return MRFROMLONG(LONG(m.items.size() - 1));
+        m.Append(text);
+        return MRFROMLONG(LONG(m.Count() - 1));
       }
       if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
         m.Flush();
-        auto it = where == LIT_SORTASCENDING
-                      ? std::upper_bound(m.items.begin(), m.items.end(), text)
-                      : std::upper_bound(m.items.begin(), m.items.end(), text, std::greater<>());
-        LONG at = LONG(it - m.items.begin());
-        m.InsertAt(at, std::move(text));
+        LONG at = LONG(m.items.SortedPlace(text, where == LIT_SORTDESCENDING));
+        m.InsertAt(at, text);
         return MRFROMLONG(at);
       }
       if (where < 0) return MRFROMLONG(LIT_ERROR);
-      LONG at = std::min<LONG>(where, LONG(m.items.size()));
-      m.InsertAt(at, std::move(text));
+      LONG at = std::min<LONG>(where, LONG(m.Count()));
+      m.InsertAt(at, text);
       return MRFROMLONG(at);
     }
     case LM_INSERTMULTITEMS: {
@@ -205,13 +247,10 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto* texts = static_cast<PSZ*>(mp2);
       if (!info || (!texts && info->ulItemCount)) return 0;
       m.Flush();
-      LONG at = info->lItemIndex == LIT_END ? LONG(m.items.size())
-                                            : std::clamp<LONG>(info->lItemIndex, 0, LONG(m.items.size()));
+      LONG at = info->lItemIndex == LIT_END ? LONG(m.Count())
+                                            : std::clamp<LONG>(info->lItemIndex, 0, LONG(m.Count()));
       if (info->ulItemCount == 0) return 0;
-      std::vector<std::string> batch;
-      batch.reserve(info->ulItemCount);
-      for (ULONG i = 0; i < info->ulItemCount; ++i) batch.emplace_back(texts[i] ? texts[i] : "");
-      m.InsertBatch(at, std::move(batch));
+      m.InsertBatch(at, texts, info->ulItemCount);
       return MRFROMLONG(LONG(info->ulItemCount));
     }
     case LM_DELETEALL:
@@ -219,12 +258,12 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(TRUE);
     case LM_DELETEITEM: {
       LONG i = IndexParam(mp1);
-      if (!ValidIndex(*st, i)) return MRFROMLONG(LONG(m.items.size()));
+      if (!ValidIndex(*st, i)) return MRFROMLONG(LONG(m.Count()));
       m.Remove(i);
-      return MRFROMLONG(LONG(m.items.size()));
+      return MRFROMLONG(LONG(m.Count()));
     }
     case LM_QUERYITEMCOUNT:
-      return MRFROMLONG(LONG(m.items.size()));
+      return MRFROMLONG(LONG(m.Count()));
     case LM_SELECTITEM: {
       m.Flush();
       LONG i = IndexParam(mp1);
@@ -255,7 +294,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case LM_QUERYITEMTEXTLENGTH: {
       LONG i = Widen(*st, IndexParam(mp1));
-      return MRFROMLONG(ValidIndex(*st, i) ? LONG(m.items[size_t(i)].size()) : LIT_ERROR);
+      return MRFROMLONG(ValidIndex(*st, i) ? LONG(m.items.Text(size_t(i)).size()) : LIT_ERROR);
     }
     case LM_QUERYITEMTEXT: {
       LONG i = Widen(*st, SHORT1FROMMP(mp1));
@@ -263,40 +302,40 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (mp2 && SHORT2FROMMP(mp1)) *static_cast<char*>(mp2) = 0;
         return 0;
       }
-      return CopyText(m.items[size_t(i)], SHORT2FROMMP(mp1), static_cast<char*>(mp2));
+      return CopyText(m.items.Text(size_t(i)), SHORT2FROMMP(mp1), static_cast<char*>(mp2));
     }
     case LM_SETITEMTEXT: {
       LONG i = IndexParam(mp1);
       if (!ValidIndex(*st, i) || !mp2) return MRFROMLONG(FALSE);
-      m.items[size_t(i)] = static_cast<const char*>(mp2);
-      if (i < m.committed) m.Changed(i);
+      m.SetText(i, static_cast<const char*>(mp2));
       return MRFROMLONG(TRUE);
     }
     case LM_SETITEMHANDLE: {
       LONG i = IndexParam(mp1);
       if (!ValidIndex(*st, i)) return MRFROMLONG(FALSE);
-      m.handles[size_t(i)] = LONGFROMMP(mp2);
+      m.items.SetHandle(size_t(i), LONGFROMMP(mp2));
       return MRFROMLONG(TRUE);
     }
     case LM_QUERYITEMHANDLE: {
       LONG i = IndexParam(mp1);
-      return MRFROMLONG(ValidIndex(*st, i) ? m.handles[size_t(i)] : 0);
+      return MRFROMLONG(ValidIndex(*st, i) ? m.items.Handle(size_t(i)) : 0);
     }
     case LM_SEARCHSTRING: {
       USHORT flags = SHORT1FROMMP(mp1);
       LONG start = LONG(SHORT(SHORT2FROMMP(mp1)));
       if (!mp2) return MRFROMLONG(LIT_ERROR);
       std::string needle = static_cast<const char*>(mp2);
-      auto fold = [&](std::string s) {
+      auto fold = [&](std::string_view text) {
+        std::string s(text);
         if (!(flags & LSS_CASESENSITIVE))
           for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
         return s;
       };
       std::string n = fold(needle);
-      size_t count = m.items.size();
+      size_t count = m.items.Size();
       for (size_t k = 0; k < count; ++k) {
         size_t i = (size_t(start < 0 ? -1 : start) + 1 + k) % count;
-        std::string s = fold(m.items[i]);
+        std::string s = fold(m.items.Text(i));
         bool hit = (flags & LSS_SUBSTRING) ? s.find(n) != std::string::npos
                    : (flags & LSS_PREFIX)  ? s.compare(0, n.size(), n) == 0
                                            : s == n;

@@ -246,6 +246,41 @@ TEST_F(KestroOnXvfb, WithoutAnArchiveTheListStaysEmpty) {
   CloseAndExpectCleanEnd();
 }
 
+// Two members whose paths are far longer than the window is wide and
+// differ only in their file names at the end: each line keeps its end in
+// sight (its middle is left out), so the two lines look different at their
+// right and alike at their left. Cut at the right, they would look the same.
+TEST_F(KestroOnXvfb, AMemberTooLongForTheWindowShowsTheEndOfItsName) {
+  std::string error;
+  ASSERT_TRUE(run_.WriteProfile({}));
+  const std::string folders = "projects/customer archive 2025/quarterly reports and their appendices/"
+                              "final versions sent out/";
+  const std::vector<std::string> members = {"readme", folders + "north-region.txt",
+                                            folders + "south-summary.doc"};
+  std::string archive = run_.HostDir('H') + "/long.zip";
+  ASSERT_TRUE(MakeZipWithZip(archive, members, error)) << error;
+  StartAndWait({archive}, "Cratewise [h:\\long.zip]", std::chrono::seconds(30));
+  if (HasFatalFailure()) return;
+  bool shown = WaitForPicture([&](const std::vector<InkLine>& lines) { return lines.size() == 3; });
+  SaveScreenshot("kestro_long_member");
+  ASSERT_TRUE(shown) << Describe();
+
+  const InkLine& a = lines_[1];
+  const InkLine& b = lines_[2];
+  ASSERT_EQ(a.bottom - a.top, b.bottom - b.top) << Describe();
+  const int listRight = listArea_.x + listArea_.width;
+  EXPECT_LE(a.right, listRight) << "drawn past the list's edge; " << Describe();
+  EXPECT_GT(a.right, listArea_.x + listArea_.width * 3 / 4) << "the line stops short; " << Describe();
+  auto band = [&](const InkLine& line, int from, int to) {
+    return Crop(inWindow_, {from, line.top, to - from, line.bottom - line.top + 1}).pixels;
+  };
+  const int half = listArea_.x + listArea_.width / 2;
+  EXPECT_EQ(band(a, listArea_.x, listArea_.x + 60), band(b, listArea_.x, listArea_.x + 60))
+      << "their beginnings are the same text";
+  EXPECT_NE(band(a, half, listRight), band(b, half, listRight)) << "their ends are not in sight";
+  CloseAndExpectCleanEnd();
+}
+
 TEST_F(KestroOnXvfb, HundredThousandMembersFillTheListBox) {
   constexpr long kMembers = 100000;
   std::string error;
