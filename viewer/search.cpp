@@ -4,109 +4,76 @@
 #include <cstdio>
 #include <cstring>
 
-#include "help.h"
+#include "dlgproc.h"
 #include "viewer.h"
-
-typedef MRESULT (*PFNHANDLER)(HWND, ULONG, MPARAM, MPARAM);
-typedef struct _MSGENTRY {
-  ULONG msg;
-  PFNHANDLER pfn;
-} MSGENTRY;
-
-typedef struct _CMDENTRY {
-  USHORT usId;
-  PFNHANDLER pfn;
-} CMDENTRY;
 
 static void ShowViewerError(HWND hwndOwner, PCSZ pszText) {
   WinMessageBox(HWND_DESKTOP, hwndOwner, pszText, "Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
 }
 
-// --- the dialog ------------------------------------------------------------
+// --- the dialog: built as the main window's dialogs are, with the viewer's
+// record as its creation parameter ------------------------------------------
 
 ULONG ShowSearchDlg(HWND hwndOwner, PVIEWER pWin) {
-  ULONG ulResult = WinDlgBox(HWND_DESKTOP, hwndOwner, wpidw_SearchDlg, 0, idw_Search, pWin);
-  if (ulResult == DID_ERROR) {
-    ShowViewerError(hwndOwner, "Unable to display Dialog box:\nidw_Search");
-    return 0;
-  }
-  return ulResult;
+  return ShowDialog(hwndOwner, wpidw_SearchDlg, idw_Search, pWin, "idw_Search");
 }
 
-static PVIEWER SearchDlgViewer(HWND hwnd) {
-  return (PVIEWER)WinQueryWindowPtr(hwnd, QWL_USER);
+static PVIEWER SearchDlgViewer(HWND hwndDlg) {
+  return (PVIEWER)WinQueryWindowPtr(hwndDlg, QWL_USER);
 }
 
-static MRESULT SearchInitDlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  PVIEWER pWin = (PVIEWER)PVOIDFROMMP(mp2);
-  WinSetWindowPtr(hwnd, QWL_USER, pWin);
-  WinSendDlgItemMsg(hwnd, ID_SEARCHTEXT, EM_SETTEXTLIMIT, MPFROMSHORT(VIEWER_SEARCH_SIZE), 0);
+static MRESULT SearchInit(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  StoreCreateParam(hwndDlg, mp2);
+  PVIEWER pWin = SearchDlgViewer(hwndDlg);
+  WinSendDlgItemMsg(hwndDlg, ID_SEARCHTEXT, EM_SETTEXTLIMIT, MPFROMSHORT(VIEWER_SEARCH_SIZE), 0);
   if (pWin) {
-    WinSetDlgItemText(hwnd, ID_SEARCHTEXT, pWin->szSearch);
-    WinSendDlgItemMsg(hwnd, ID_MATCHCASE, BM_SETCHECK, MPFROMSHORT(pWin->fMatchCase), 0);
+    WinSetDlgItemText(hwndDlg, ID_SEARCHTEXT, pWin->szSearch);
+    WinSendDlgItemMsg(hwndDlg, ID_MATCHCASE, BM_SETCHECK, MPFROMSHORT(pWin->fMatchCase), 0);
   }
   return 0;
 }
 
-static MRESULT SearchHelp(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  DisplayHelp(hwndHelpInstance, HELP_SEARCH);
-  return 0;
+static MRESULT SearchHelp(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return DlgShowHelp(HELP_SEARCH);
 }
 
-static MRESULT SearchNothing(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return 0;
-}
-
-static MRESULT SearchOK(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  PVIEWER pWin = SearchDlgViewer(hwnd);
+static MRESULT SearchOk(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  PVIEWER pWin = SearchDlgViewer(hwndDlg);
   CHAR szText[VIEWER_SEARCH_SIZE];
-  WinQueryDlgItemText(hwnd, ID_SEARCHTEXT, sizeof(szText), szText);
+  WinQueryDlgItemText(hwndDlg, ID_SEARCHTEXT, sizeof(szText), szText);
   if (szText[0] == '\0') {
-    ShowViewerError(hwnd, "No search string specified.");
+    DlgErrorBox(hwndDlg, "No search string specified.");
     return 0;
   }
   if (pWin) {
     strcpy(pWin->szSearch, szText);
     strcpy(pWin->szAgain, szText);
     pWin->fMatchCase =
-        SHORT1FROMMR(WinSendDlgItemMsg(hwnd, ID_MATCHCASE, BM_QUERYCHECK, 0, 0)) != 0;
+        SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, ID_MATCHCASE, BM_QUERYCHECK, 0, 0)) != 0;
   }
-  WinDismissDlg(hwnd, 1);
-  return MRFROMLONG(1);
+  return DlgConfirm(hwndDlg);
 }
 
-static MRESULT SearchCancel(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  WinDismissDlg(hwnd, 0);
-  return MRFROMLONG(1);
-}
-
-static const CMDENTRY SearchCommands[] = {
-    {DID_OK, SearchOK},
-    {DID_CANCEL, SearchCancel},
+static const DLGCMDENTRY SearchCommands[] = {
+    {DID_OK, SearchOk},
+    {DID_CANCEL, DlgCancel},
     {0, NULL},
 };
 
-static MRESULT SearchCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  USHORT usId = SHORT1FROMMP(mp1);
-  for (const CMDENTRY* p = SearchCommands; p->usId != 0; p++) {
-    if (p->usId == usId) return p->pfn(hwnd, msg, mp1, mp2);
-  }
-  return 0;
+static MRESULT SearchCommand(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return DispatchDlgCommand(SearchCommands, hwndDlg, msg, mp1, mp2);
 }
 
-static const MSGENTRY SearchMessages[] = {
-    {WM_INITDLG, SearchInitDlg},
+static const DLGMSGENTRY SearchMessages[] = {
+    {WM_INITDLG, SearchInit},
     {WM_HELP, SearchHelp},
-    {WM_CONTROL, SearchNothing},
+    {WM_CONTROL, DlgIgnore},
     {WM_COMMAND, SearchCommand},
     {0, NULL},
 };
 
-MRESULT EXPENTRY wpidw_SearchDlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  for (const MSGENTRY* p = SearchMessages; p->msg != 0; p++) {
-    if (p->msg == msg) return p->pfn(hwnd, msg, mp1, mp2);
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+MRESULT EXPENTRY wpidw_SearchDlg(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return DispatchDlgMessage(SearchMessages, hwndDlg, msg, mp1, mp2);
 }
 
 // --- searching -------------------------------------------------------------
