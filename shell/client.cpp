@@ -41,6 +41,7 @@ static const HELPLINE MenuHelpLines[] = {
     {IDM_VIEW, "View the selected file or files"},
     {IDM_EXTRACT, "Extract files from the archive"},
     {IDM_MAKEEXE, "Create an .EXE file"},
+    {IDM_CANCEL, "Stop the running operation"},
     {IDM_OPTIONS, "Program options"},
     {IDM_SETTINGS, "View/change program settings"},
     {IDM_ARCHIVERS, "Select archive programs"},

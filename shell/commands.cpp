@@ -12,6 +12,7 @@
 #include "profile.h"
 #include "request.h"
 #include "util.h"
+#include "thread2.h"
 #include "viewcmd.h"
 
 typedef struct _CMDENTRY {
@@ -129,6 +130,13 @@ static MRESULT CmdExit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return 0;
 }
 
+// Stops the archiver that runs for the worker's operation; the worker then
+// says so. Nothing happens when no operation runs.
+static MRESULT CmdCancel(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  CancelOperation();
+  return 0;
+}
+
 static MRESULT CmdHelpIntro(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   DisplayHelp(hwndHelpInstance, 1);
   return 0;
@@ -146,6 +154,7 @@ static const CMDENTRY Commands[] = {
     {IDM_VIEW, CmdView},
     {IDM_EXTRACT, CmdNothing},
     {IDM_MAKEEXE, CmdNothing},
+    {IDM_CANCEL, CmdCancel},
     {IDM_OPTIONS, CmdNothing},
     {IDM_SETTINGS, CmdSettings},
     {IDM_ARCHIVERS, CmdArchivers},

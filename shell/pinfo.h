@@ -56,6 +56,7 @@ typedef struct _MAININFO {
 #define IDM_VIEW 203
 #define IDM_EXTRACT 204
 #define IDM_MAKEEXE 205
+#define IDM_CANCEL 206
 #define IDM_OPTIONS 300
 #define IDM_SETTINGS 301
 #define IDM_ARCHIVERS 302

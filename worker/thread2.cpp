@@ -44,9 +44,11 @@ ULONG IsDosProgram(PCSZ pszProgram) {
 static std::atomic<ULONG> idRunningSession{0};
 static std::atomic<BOOL> fCancelled{FALSE};
 static std::atomic<BOOL> fOperationRunning{FALSE};
+static std::atomic<ULONG> idStoppedSession{0};
 
 void BeginOperation(void) {
   fCancelled = FALSE;
+  idStoppedSession = 0;
   fOperationRunning = TRUE;
 }
 
@@ -59,7 +61,10 @@ BOOL CancelOperation(void) {
   if (!fOperationRunning) return FALSE;
   fCancelled = TRUE;
   ULONG idSession = idRunningSession;
-  if (idSession != 0) DosStopSession(STOP_SESSION_SPECIFIED, idSession);
+  // An archiver that has ended already has done its work: only one that is
+  // stopped while it runs makes its operation a cancelled one.
+  if (idSession != 0 && DosStopSession(STOP_SESSION_SPECIFIED, idSession) == NO_ERROR)
+    idStoppedSession = idSession;
   return TRUE;
 }
 
@@ -130,7 +135,8 @@ ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs) {
     return rc;
   }
   idRunningSession = idSession;
-  if (fCancelled) DosStopSession(STOP_SESSION_SPECIFIED, idSession);
+  if (fCancelled && DosStopSession(STOP_SESSION_SPECIFIED, idSession) == NO_ERROR)
+    idStoppedSession = idSession;
 
   // The element's data (session id and result code) belongs to the system,
   // which releases it with the queue.
@@ -146,6 +152,6 @@ ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs) {
     return rc;
   }
   DosCloseQueue(hqTermination);
-  if (fCancelled) return ERROR_OPERATION_CANCELLED;
+  if (idStoppedSession == idSession) return ERROR_OPERATION_CANCELLED;
   return 0;
 }

@@ -4,7 +4,9 @@
 
 #include "arcfunc.h"
 #include "assertion.h"
+#include "progress.h"
 #include "request.h"
+#include "thread2.h"
 
 static const char szModule[] = "thread2";
 static const char szObjectClass[] = "ObjectWindow";
@@ -28,10 +30,62 @@ static void ShowError(PCSZ pszText) {
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, "Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
 }
 
-// The operation failed: one message, an empty status, and no reply.
+// The operation failed: one message, an empty status, and no reply. One
+// that the user cancelled says only that.
 static void Fail(PMAININFO pInfo, PCSZ pszText) {
-  ShowError(pszText);
+  if (OperationCancelled())
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Operation cancelled.", "Information", 0,
+                  MB_OK | MB_INFORMATION | MB_MOVEABLE);
+  else
+    ShowError(pszText);
   WinSetWindowText(pInfo->hWndStatusText, "");
+}
+
+typedef struct _PROGRESSTEXT {
+  USHORT usCode;
+  PCSZ pszText;
+  ProgressLines lines;
+} PROGRESSTEXT;
+
+static const PROGRESSTEXT ProgressTexts[] = {
+    {IDM_OPEN, "Getting file list...", LINES_LISTED},
+    {IDM_ADD, "Adding files...", LINES_REPORTED},
+    {IDM_DELETE, "Deleting files...", LINES_REPORTED},
+    {IDM_EXTRACT, "Extracting files...", LINES_REPORTED},
+    {IDM_MAKEEXE, "Creating EXE file...", LINES_REPORTED},
+    {0, NULL, LINES_LISTED},
+};
+
+// The names of a file list: words apart at blanks, double quotes grouping.
+static ULONG CountListNames(PCSZ pszFiles) {
+  ULONG cNames = 0;
+  BOOL fInWord = FALSE, fQuoted = FALSE;
+  for (PCSZ p = pszFiles; *p; p++) {
+    if (*p == '"') fQuoted = !fQuoted;
+    BOOL fBlank = !fQuoted && (*p == ' ' || *p == '\t');
+    if (!fBlank && !fInWord) cNames++;
+    fInWord = !fBlank;
+  }
+  return cNames;
+}
+
+// How many members an extraction will report: every entry of the list, or
+// the names selected; 0 when a typed file specification decides.
+static ULONG ExpectedMembers(PMAININFO pInfo, POPREQUEST pRequest) {
+  if (pRequest->usCode != IDM_EXTRACT) return 0;
+  if (!pRequest->Files || !pRequest->Files[0])
+    return (ULONG)LONGFROMMR(WinSendMsg(pInfo->hWndList, LM_QUERYITEMCOUNT, 0, 0));
+  return pInfo->fExtractSelected ? CountListNames(pRequest->Files) : 0;
+}
+
+static void BeginOperationProgress(PMAININFO pInfo, POPREQUEST pRequest) {
+  for (const PROGRESSTEXT* p = ProgressTexts; p->usCode != 0; p++) {
+    if (p->usCode == pRequest->usCode) {
+      BeginProgress(pInfo->hWndStatusText, p->pszText, p->lines,
+                    ExpectedMembers(pInfo, pRequest));
+      return;
+    }
+  }
 }
 
 static BOOL RunList(PMAININFO pInfo, POPREQUEST pRequest) {
@@ -109,7 +163,12 @@ static MRESULT ObjDoOperation(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!pRequest) pRequest = MakeRequest(pInfo, usCode);
   if (!pRequest) return 0;
   pRequest->usCode = usCode;
+  BeginOperation();
+  WinEnableMenuItem(pInfo->hWndMenu, IDM_CANCEL, TRUE);
+  BeginOperationProgress(pInfo, pRequest);
   BOOL fDone = RunRequest(pInfo, pRequest);
+  EndOperation();
+  WinEnableMenuItem(pInfo->hWndMenu, IDM_CANCEL, FALSE);
   DiscardRequest(pRequest);
   if (fDone) WinPostMsg(pInfo->hWndClient, UM_OPERATIONDONE, MPFROMSHORT(usCode), 0);
   return 0;
@@ -143,6 +202,8 @@ void ObjectThread(void* pArg) {
                                       HWND_OBJECT, HWND_BOTTOM, 0, pInfo, NULL);
   CHECK_ERR(hab, pInfo->hWndObject);
 
+  // Cancel is offered only while an operation runs.
+  WinEnableMenuItem(pInfo->hWndMenu, IDM_CANCEL, FALSE);
   WinPostMsg(pInfo->hWndClient, UM_OPERATIONDONE, MPFROMSHORT(OPERATION_READY), 0);
 
   QMSG qmsg;
