@@ -4,7 +4,13 @@
 // the files the extraction made.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <ostream>
@@ -21,7 +27,52 @@ using kestro_test::MakeZip;
 using kestro_test::ProfileText;
 using kestro_test::ProgramDir;
 
+extern char** environ;
+
+// Memory that runs out on request: while g_failAllocationOf is not 0, an
+// allocation of exactly that many bytes fails. Every other allocation goes
+// to the C library as always.
+extern "C" void* __libc_malloc(size_t size);
+static std::atomic<size_t> g_failAllocationOf{0};
+extern "C" void* malloc(size_t size) {
+  size_t fail = g_failAllocationOf.load(std::memory_order_relaxed);
+  if (fail != 0 && size == fail) return nullptr;
+  return __libc_malloc(size);
+}
+
 namespace {
+
+// An LZH archive made by the LH-compatible program of this build from
+// (name, content) pairs; names may hold folders. Returns its bytes.
+std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& members) {
+  namespace fs = std::filesystem;
+  std::string dir = (fs::temp_directory_path() / "kestro-lzh-XXXXXX").string();
+  if (!mkdtemp(dir.data())) return "";
+  std::vector<std::string> args{OS2_BIN_DIR "/lh", "A", dir + "/box.lzh"};
+  for (const auto& [name, content] : members) {
+    fs::create_directories((fs::path(dir) / "files" / name).parent_path());
+    std::ofstream(fs::path(dir) / "files" / name, std::ios::binary) << content;
+    args.push_back(name);
+  }
+  args.push_back("/s");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, (dir + "/files").c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+    waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(dir + "/box.lzh", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  fs::remove_all(dir);
+  return status == 0 ? bytes.str() : "";
+}
 
 void ExpectRan(const RunResult& r) {
   EXPECT_TRUE(r.scriptOk) << r.failure;
@@ -254,6 +305,45 @@ TEST(Drop, RefusedWithoutAnArchiveTakenWithOne) {
   ExpectRan(r);
 }
 
+// Memory that runs out while the dropped names are gathered: the drop ends
+// with the memory message and no Add command; nothing is marked dropped.
+PFNWP g_clientBeforeFailing = nullptr;
+size_t g_failDuringDrop = 0;
+
+MRESULT EXPENTRY FailingDropClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != DM_DROP) return g_clientBeforeFailing(hwnd, msg, mp1, mp2);
+  g_failAllocationOf = g_failDuringDrop;
+  MRESULT result = g_clientBeforeFailing(hwnd, msg, mp1, mp2);
+  g_failAllocationOf = 0;
+  return result;
+}
+
+TEST(Drop, MemoryRunningOutEndsTheDropWithItsMessage) {
+  // A path of a length nothing else in the drop allocates: the room for
+  // its container and source names is what runs out.
+  const std::string path = "C:\\" + std::string(96, 'd') + "\\" + std::string(96, 'e') + ".txt";
+  StartOptions start = WithArchive(kSmallArchive);
+  start.files[path] = "x";
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(s.WaitForList(NamesOf(kSmallArchive)));
+    RecordAddCommands(s);
+    HWND client = s.MainClient();
+    OnProgramThread(s, [&] {
+      g_failDuringDrop = path.size() + 1;
+      g_clientBeforeFailing = WinSubclassWindow(client, FailingDropClient);
+    });
+    s.Require(s.DropFiles({path}));
+    s.Require(s.WaitForBox("Memory allocation error; Unable to process dropped files!"));
+    Box box = s.Boxes().front();
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.style, ULONG(MB_OK | MB_ERROR | MB_MOVEABLE));
+    EXPECT_EQ(box.owner, client);
+    EXPECT_TRUE(AddsSeen(s).empty());
+    EXPECT_FALSE(InfoOf(s)->fDropped);
+  });
+  ExpectRan(r);
+}
+
 // --- dragging members out --------------------------------------------------
 
 // Selects the entries and presses mouse button 2 on the list, as a user
@@ -355,12 +445,20 @@ const std::vector<std::pair<std::string, std::string>> kAwkwardMembers = {
     {"x.txt", "the name the brackets would match\n"},
 };
 
-class DragAwkward : public ::testing::TestWithParam<bool> {};
+enum class Family { Pkzip, InfoZip, Lh };
+
+class DragAwkward : public ::testing::TestWithParam<Family> {};
 
 TEST_P(DragAwkward, EachSelectedMemberIsOfferedAsTheFileExtracted) {
   std::vector<std::pair<std::string, std::string>> profile = {{"ExtractDir", "C:\\TEMP"}};
-  if (GetParam()) profile.push_back({"InfoZIP", "1"});
+  if (GetParam() == Family::InfoZip) profile.push_back({"InfoZIP", "1"});
   StartOptions start = WithArchive(kAwkwardMembers, profile);
+  if (GetParam() == Family::Lh) {
+    start.files.erase("C:\\ARC\\BOX.ZIP");
+    start.files["C:\\ARC\\BOX.LZH"] = MakeLzh(kAwkwardMembers);
+    ASSERT_FALSE(start.files["C:\\ARC\\BOX.LZH"].empty());
+    start.args = {"C:\\ARC\\BOX.LZH"};
+  }
   start.folders = {"C:\\TEMP"};
   RunResult r = RunProgram(start, [](Session& s) {
     s.Require(s.WaitForList(NamesOf(kAwkwardMembers)));
@@ -382,8 +480,13 @@ TEST_P(DragAwkward, EachSelectedMemberIsOfferedAsTheFileExtracted) {
   ExpectRan(r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DragAwkward, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "InfoZip" : "Pkzip"; });
+INSTANTIATE_TEST_SUITE_P(Families, DragAwkward,
+                         ::testing::Values(Family::Pkzip, Family::InfoZip, Family::Lh),
+                         [](const auto& info) {
+                           return std::string(info.param == Family::Pkzip    ? "Pkzip"
+                                              : info.param == Family::InfoZip ? "InfoZip"
+                                                                              : "Lh");
+                         });
 
 // A drag whose items would name files that are not there is refused with
 // the drag's own message: two members landing on one file (refused before
