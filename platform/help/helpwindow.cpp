@@ -2,16 +2,19 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include "helptext.h"
 
 namespace os2p::help {
 
 struct HelpWindow::View {
   QWidget window;
   QLabel* heading = nullptr;
-  QPlainTextEdit* body = nullptr;
+  QTextBrowser* body = nullptr;
 };
 
 HelpWindow::HelpWindow() : view_(std::make_unique<View>()) {
@@ -21,10 +24,16 @@ HelpWindow::HelpWindow() : view_(std::make_unique<View>()) {
   headingFont.setBold(true);
   headingFont.setPointSize(headingFont.pointSize() + 2);
   view_->heading->setFont(headingFont);
-  view_->body = new QPlainTextEdit(&view_->window);
-  view_->body->setReadOnly(true);
+  view_->heading->setWordWrap(true);
+  view_->body = new QTextBrowser(&view_->window);
+  view_->body->setOpenLinks(false);
+  view_->body->setLineWrapMode(QTextEdit::WidgetWidth);
+  view_->body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(view_->heading);
   layout->addWidget(view_->body);
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), &view_->window);
+  close->setContext(Qt::WindowShortcut);
+  QObject::connect(close, &QShortcut::activated, &view_->window, &QWidget::close);
   view_->window.resize(480, 360);
 }
 
@@ -34,11 +43,16 @@ void HelpWindow::Show(const std::string& windowTitle, const std::string& panelTi
                       const std::string& text) {
   view_->window.setWindowTitle(QString::fromStdString(windowTitle));
   view_->heading->setText(QString::fromStdString(panelTitle));
-  view_->body->setPlainText(QString::fromStdString(text));
+  view_->body->setHtml(QString::fromStdString(PanelHtml(PanelBlocks(text))));
   view_->window.show();
   view_->window.raise();
+  view_->window.activateWindow();
 }
 
 bool HelpWindow::IsVisible() const { return view_->window.isVisible(); }
+
+QWidget* HelpWindow::Window() const { return &view_->window; }
+
+QTextBrowser* HelpWindow::Body() const { return view_->body; }
 
 }  // namespace os2p::help
