@@ -11,7 +11,7 @@
 set(CRATEWISE_PROGRAM_DIR lib/cratewise)
 
 set(cratewise_programs)
-foreach(t kestro cmd pkzip pkunzip zip2exe lh lh_se)
+foreach(t kestro cmd pkzip pkunzip zip2exe lh lh32 lh_se)
   if(TARGET ${t})
     list(APPEND cratewise_programs ${t})
   endif()

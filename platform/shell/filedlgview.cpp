@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 #include <filesystem>
 
 #include "hostfs.h"
+#include "wildcard.h"
 #include "os2.h"
 #include "qtwin.h"
 #include "wininternal.h"
@@ -33,13 +33,20 @@ struct FileDialogView::Widgets {
 
 namespace {
 
-// DOS wildcard match without regard to case; "*.*" matches every name.
-bool MatchesSpec(const std::string& name, const std::string& filespec) {
-  if (filespec == "*.*" || filespec == "*") return true;
-  QString re = QRegularExpression::wildcardToRegularExpression(QString::fromStdString(filespec));
-  return QRegularExpression(re, QRegularExpression::CaseInsensitiveOption)
-      .match(QString::fromStdString(name))
-      .hasMatch();
+// A host program has no extension, yet the system finds it as NAME.EXE
+// (FindProgram): the dialog shows it where a pattern asks for .EXE files.
+bool IsHostProgram(const std::filesystem::directory_entry& entry, const std::string& name) {
+  std::error_code ec;
+  if (name.find('.') != std::string::npos || !entry.is_regular_file(ec)) return false;
+  auto perms = entry.status(ec).permissions();
+  using std::filesystem::perms;
+  return (perms & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
+bool MatchesSpec(const std::filesystem::directory_entry& entry, const std::string& name,
+                 const std::string& pattern) {
+  if (os2p::fs::WildcardMatch(pattern, name)) return true;
+  return IsHostProgram(entry, name) && os2p::fs::WildcardMatch(pattern, name + ".EXE");
 }
 
 void Fill(FileDialogView::Widgets& ui) {
@@ -55,7 +62,7 @@ void Fill(FileDialogView::Widgets& ui) {
     std::string name = entry.path().filename().string();
     if (entry.is_directory(ec))
       folders.push_back(name);
-    else if (MatchesSpec(name, ui.pattern))
+    else if (MatchesSpec(entry, name, ui.pattern))
       files.push_back(name);
   }
   std::sort(folders.begin(), folders.end());

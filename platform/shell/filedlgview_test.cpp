@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -93,6 +95,45 @@ TEST(FileDialogOnScreen, ShowsTheDriveMapAndMatchingFilesAndReturnsTheChoice) {
   EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
   EXPECT_EQ(fd.lReturn, DID_CANCEL);
   EXPECT_STREQ(fd.szFullFile, "*.ZIP");
+  WinDestroyMsgQueue(hmq);
+}
+
+// "*.EXE" finds host programs too, which have no extension here; a pattern
+// typed into the name field shows the files it matches.
+TEST(FileDialogOnScreen, ProgramPatternShowsHostProgramsAndThePatternCanBeChanged) {
+  os2p::fs::ScopedTestDrives drives;
+  std::string program = drives.WriteFile('C', "BIN/unzip", "#!/bin/sh\n");
+  chmod(program.c_str(), 0755);
+  drives.WriteFile('C', "BIN/notes", "plain file, not a program");
+  drives.WriteFile('C', "BIN/DOSARC.EXE", "MZ");
+  drives.WriteFile('C', "BIN/readme.txt", "text");
+  HAB hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+  ASSERT_NE(hmq, 0u);
+  os2p::shell::SetFileDialogPresenter({});
+
+  QStringList programs, texts;
+  WhenDialogShown([&](QWidget* dialog) {
+    auto* files = dialog->findChildren<QListWidget*>()[1];
+    programs = Items(files);
+    auto* name = dialog->findChild<QLineEdit*>();
+    auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    name->setText("*.TXT");
+    ok->click();  // a pattern: the list changes, the dialog stays
+    texts = Items(files);
+    name->setText("unzip");
+    ok->click();
+  });
+  FILEDLG fd;
+  std::memset(&fd, 0, sizeof fd);
+  fd.cbSize = sizeof fd;
+  fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  std::strcpy(fd.szFullFile, "C:\\BIN\\*.EXE");
+  EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
+  EXPECT_EQ(fd.lReturn, DID_OK);
+  EXPECT_STREQ(fd.szFullFile, "C:\\BIN\\unzip");
+  EXPECT_EQ(programs, (QStringList{"DOSARC.EXE", "unzip"}));
+  EXPECT_EQ(texts, QStringList{"readme.txt"});
   WinDestroyMsgQueue(hmq);
 }
 
