@@ -152,6 +152,7 @@ int main(int argc, char* argv[]) {
   if (pInfo) WinPostMsg(pInfo->hWndObject, WM_QUIT, 0, 0);
 
   if (hwndHelpInstance) WinDestroyHelpInstance(hwndHelpInstance);
+  hwndHelpInstance = NULLHANDLE;
   WinDestroyWindow(hWndFrame);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
