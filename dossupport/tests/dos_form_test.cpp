@@ -4,12 +4,14 @@
 // into the list file. DOSARC records the command tail it was given.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "arcfunc.h"
@@ -18,6 +20,7 @@
 #include "os2.h"
 #include "session_hook.h"
 #include "testdrives.h"
+#include "thread2.h"
 #include "vdm.h"
 
 namespace {
@@ -89,6 +92,33 @@ TEST_F(DosForm, ListingRunsTheDosArchiverThroughVornixAndReadsItsCapture) {
 
   ASSERT_NE(BuildFileList(szArchive), 0u);
   EXPECT_EQ(Lines(ReadAll(C("fv.lst"))), (std::vector<std::string>{"README.TXT*", "SRC/MAIN.C*"}));
+}
+
+// Cancel during a DOS-form listing ends the DOS session at once, DOSBox
+// and all, long before its time limit.
+TEST_F(DosForm, CancelledListingEndsTheDosSession) {
+  stdfs::copy_file(stdfs::path(DOS_TEST_PROGRAMS) / "HANG.COM", C("TOOLS/HANG.COM"));
+  PrfWriteProfileString(hIni, "Kestro", "Zipper", "C:\\TOOLS\\HANG.COM");
+  BeginOperation();
+  ULONG rc = 0;
+  std::atomic<bool> fEnded{false};
+  std::thread lister([&] {
+    CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\BACKUP.ZIP";
+    rc = ListArchive(szArchive);
+    fEnded = true;
+  });
+  // The session runs: Vornix has been started in it.
+  for (int i = 0; i < 1000 && os2p::proc::RecordedSessions().empty(); ++i) DosSleep(10);
+  ASSERT_EQ(os2p::proc::RecordedSessions().size(), 1u);
+  EXPECT_FALSE(fEnded);
+  EXPECT_TRUE(CancelOperation());
+  // Ended by the stop: well before the test's time limit of 60 s would.
+  for (int i = 0; i < 1000 && !fEnded; ++i) DosSleep(10);
+  EXPECT_TRUE(fEnded) << "the DOS session still runs 10 s after Cancel";
+  lister.join();
+  EndOperation();
+  EXPECT_NE(rc, 0u);
+  EXPECT_TRUE(OperationCancelled());
 }
 
 TEST_F(DosForm, WithoutDosboxTheSessionFailsAtOnceWithAMessage) {

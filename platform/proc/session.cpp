@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -120,7 +121,23 @@ APIRET StartDos(SessionRecord& record, QueueRef queue) {
   vdm.inputs = record.inputs;
   vdm.settings = record.environment;
   ULONG session = record.session;
-  vdm.onStarted = [session](long pid) { NoteRunning(session, [pid] { os2p::dos::StopVdm(pid); }); };
+  // A stop can come before DOSBox has started: it is then stopped as it starts.
+  struct DosStop {
+    std::mutex mutex;
+    long pid = 0;
+    bool requested = false;
+  };
+  auto stop = std::make_shared<DosStop>();
+  NoteRunning(session, [stop] {
+    std::lock_guard lock(stop->mutex);
+    stop->requested = true;
+    if (stop->pid) os2p::dos::StopVdm(stop->pid);
+  });
+  vdm.onStarted = [stop](long pid) {
+    std::lock_guard lock(stop->mutex);
+    stop->pid = pid;
+    if (stop->requested) os2p::dos::StopVdm(pid);
+  };
   std::thread([vdm, queue, session] {
     std::string error;
     int rc = os2p::dos::RunVdm(vdm, error);
