@@ -16,13 +16,23 @@ namespace kestro_xvfb {
 
 bool MakeZipWithZip(const std::string& archive, const std::vector<std::string>& names,
                     std::string& error) {
+  std::vector<std::pair<std::string, std::string>> members;
+  for (const std::string& name : names) members.push_back({name, name + "\n"});
+  return MakeZipWithContents(archive, members, error);
+}
+
+bool MakeZipWithContents(const std::string& archive,
+                         const std::vector<std::pair<std::string, std::string>>& members,
+                         std::string& error) {
+  std::vector<std::string> names;
+  for (const auto& member : members) names.push_back(member.first);
   std::filesystem::path folder = std::filesystem::path(archive).parent_path() /
                                  (std::filesystem::path(archive).filename().string() + ".files");
   std::filesystem::create_directories(folder);
-  for (const std::string& name : names) {
+  for (const auto& [name, content] : members) {
     std::filesystem::path file = folder / name;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << name << "\n";
+    std::ofstream(file, std::ios::binary) << content;
   }
   std::vector<std::string> args{"zip", "-q", archive};
   args.insert(args.end(), names.begin(), names.end());

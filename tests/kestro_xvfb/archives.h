@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestro_xvfb {
@@ -12,6 +13,11 @@ namespace kestro_xvfb {
 // members stand in the order given. False with the reason.
 bool MakeZipWithZip(const std::string& archive, const std::vector<std::string>& names,
                     std::string& error);
+
+// The same with the members' contents given: (name, bytes) in archive order.
+bool MakeZipWithContents(const std::string& archive,
+                         const std::vector<std::pair<std::string, std::string>>& members,
+                         std::string& error);
 
 // The name of member i of count in a large archive: folders of a thousand
 // members, blanks in every name; the last one's name is longer than the

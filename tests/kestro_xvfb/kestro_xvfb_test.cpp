@@ -24,6 +24,9 @@ namespace {
 
 constexpr uint32_t kScreenBackground = 0x000000;  // Xvfb's root without a window manager
 constexpr uint32_t kKeysymEnd = 0xFF57;
+constexpr uint32_t kKeysymHome = 0xFF50;
+constexpr uint32_t kKeysymSpace = 0x0020;
+constexpr uint32_t kKeysymReturn = 0xFF0D;
 
 class KestroOnXvfb : public ::testing::Test {
  protected:
@@ -229,6 +232,57 @@ TEST_F(KestroOnXvfb, WithoutADriveMapOfItsOwnTheFirstListingWorks) {
   EXPECT_TRUE(shown) << Describe();
   EXPECT_FALSE(x_.FindViewable("Error").has_value()) << "an error box is shown";
   EXPECT_TRUE(std::filesystem::is_directory(run_.HostDir('C')));
+  CloseAndExpectCleanEnd();
+}
+
+// A member viewed as a user views it: the first entry selected with the
+// keyboard and Enter pressed. The viewer's window, titled with the path of
+// the copy it read, shows the member's lines, one below the other; closing
+// it leaves the main window running.
+TEST_F(KestroOnXvfb, EnterOnAnEntryShowsItsTextInAViewer) {
+  std::string error;
+  ASSERT_TRUE(run_.WriteProfile({{"ExtractDir", "C:\\EXTRACT"}}));
+  std::filesystem::create_directories(run_.HostDir('C') + "/EXTRACT");
+  const std::vector<std::string> lines = {"Cratewise viewer", "line two is longer than line one",
+                                          "short", "the fourth line", "and the fifth and last line"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  std::string archive = run_.HostDir('H') + "/story.zip";
+  ASSERT_TRUE(MakeZipWithContents(archive, {{"story.txt", text}}, error)) << error;
+  StartAndWait({archive}, "Cratewise [h:\\story.zip]", std::chrono::seconds(30));
+  if (HasFatalFailure()) return;
+  std::optional<TopWindow> main = window_;
+  for (uint32_t key : {kKeysymHome, kKeysymHome, kKeysymSpace, kKeysymReturn}) {
+    ASSERT_TRUE(x_.PressKey(main->id, key));
+  }
+  const std::string title = "C:\\EXTRACT\\VIEW0001\\story.txt";
+  auto until = Clock::now() + std::chrono::seconds(20);
+  while (!(window_ = x_.FindViewable(title)) && Clock::now() < until && run_.Running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(window_.has_value()) << "no viewer; windows:" << Titles() << "\n" << run_.ErrorOutput();
+  bool shown = WaitForPicture([&](const std::vector<InkLine>& ink) { return ink.size() == lines.size(); });
+  SaveScreenshot("kestro_viewer");
+  ASSERT_TRUE(shown) << Describe();
+  // Wider lines for longer texts, all from the same left margin.
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_LT(std::abs(lines_[i].left - lines_[0].left), 4) << Describe();
+    EXPECT_GT(lines_[i].top, lines_[i - 1].bottom) << Describe();
+    EXPECT_EQ(lines[i].size() > lines[i - 1].size(),
+              lines_[i].right - lines_[i].left > lines_[i - 1].right - lines_[i - 1].left)
+        << i << ": " << Describe();
+  }
+  EXPECT_FALSE(std::filesystem::exists(run_.HostDir('C') + "/EXTRACT/VIEW0001"))
+      << "the copy and its folder are gone once read";
+
+  ASSERT_TRUE(x_.RequestClose(window_->id));
+  until = Clock::now() + std::chrono::seconds(20);
+  while (x_.FindViewable(title) && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(x_.FindViewable(title).has_value()) << "the viewer did not close";
+  EXPECT_TRUE(run_.Running()) << "closing the viewer ended the program";
+  window_ = main;
   CloseAndExpectCleanEnd();
 }
 
