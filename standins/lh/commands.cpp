@@ -365,7 +365,9 @@ int ExtractFromArchive(const CommandLine& line) {
       if (MemberMatches(patterns[p], e.name)) chosen = used[p] = true;
     if (!chosen) return true;
     std::string why;
-    if (extractor.Extract(e, reader, &why)) {
+    std::string note;
+    if (extractor.Extract(e, reader, &why, &note)) {
+      if (!note.empty()) std::printf("Warning: %s\n", note.c_str());
       if (e.kind != Entry::kDirectory) std::printf("Extracted: %s\n", e.name.c_str());
     } else {
       std::printf("Error: %s\n", why.c_str());

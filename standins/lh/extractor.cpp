@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -53,38 +54,35 @@ std::string TemporaryName() {
 
 }  // namespace
 
-bool SafeComponents(const std::string& name, std::vector<std::string>* parts, std::string* why) {
+bool CleanComponents(const std::string& name, std::vector<std::string>* parts, std::string* removed) {
   parts->clear();
-  if (name.empty()) {
-    *why = "empty or unreadable name";
-    return false;
-  }
-  if (name[0] == '/' || name[0] == '\\') {
-    *why = "absolute name";
-    return false;
-  }
+  removed->clear();
+  bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
+  bool drive = false, climbs = false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find_first_of("/\\", start);
     if (end == std::string::npos) end = name.size();
     std::string part = name.substr(start, end - start);
+    const bool first = start == 0;
     start = end + 1;
+    if (first && part.size() >= 2 && part[1] == ':' && std::isalpha(static_cast<unsigned char>(part[0]))) {
+      drive = true;
+      part.erase(0, 2);
+    }
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      *why = "name leads out of the target (\"..\")";
-      return false;
-    }
-    if (parts->empty() && part.size() >= 2 && part[1] == ':') {
-      *why = "name with a drive";
-      return false;
+      climbs = true;
+      continue;
     }
     parts->push_back(part);
   }
-  if (parts->empty()) {
-    *why = "empty name";
-    return false;
-  }
-  return true;
+  std::vector<std::string> kinds;
+  if (drive) kinds.push_back("its drive");
+  if (absolute) kinds.push_back("its leading \"/\"");
+  if (climbs) kinds.push_back("its \"..\" parts");
+  for (size_t k = 0; k < kinds.size(); ++k) *removed += (k == 0 ? "" : " and ") + kinds[k];
+  return !parts->empty();
 }
 
 namespace {
@@ -207,15 +205,18 @@ int Extractor::OpenDirectory(const std::vector<std::string>& dirs, std::string* 
   return current;
 }
 
-bool Extractor::Extract(const Entry& entry, ArchiveReader& reader, std::string* error) {
+bool Extractor::Extract(const Entry& entry, ArchiveReader& reader, std::string* error, std::string* note) {
+  note->clear();
   std::vector<std::string> parts;
-  std::string why;
-  if (!SafeComponents(entry.name, &parts, &why)) {
-    *error = (entry.name.empty() ? std::string("a member") : entry.name) + ": refused, " + why;
+  std::string removed;
+  if (!CleanComponents(entry.name, &parts, &removed)) {
+    *error = (entry.name.empty() ? std::string("a member") : entry.name) + ": refused, it names nothing inside the target";
     return false;
   }
-  if (entry.kind == Entry::kOther) {
-    *error = entry.name + ": not a file, a directory or a link; not extracted";
+  if (!entry.climbingName.empty() && removed.find("\"..\"") == std::string::npos)
+    removed = removed.empty() ? "its \"..\" parts" : removed + " and its \"..\" parts";
+  if (entry.kind == Entry::kLink && entry.linkWithoutTarget) {
+    *error = entry.name + ": a link that names no target; not extracted";
     return false;
   }
   std::string leaf = parts.back();
@@ -243,18 +244,20 @@ bool Extractor::Extract(const Entry& entry, ArchiveReader& reader, std::string* 
       return false;
     }
   }
-  bool ok = entry.kind == Entry::kLink ? WriteLink(dirfd.get(), leaf, entry, error)
+  bool ok = entry.kind == Entry::kLink ? WriteLink(dirfd.get(), dirs, leaf, entry, error)
                                        : WriteFile(dirfd.get(), leaf, entry, reader, error);
   if (ok) ++extracted_;
+  if (ok && !removed.empty()) {
+    std::string as;
+    for (const std::string& d : dirs) as += d + "/";
+    *note = (entry.climbingName.empty() ? entry.name : entry.climbingName) + ": extracted as " + as + leaf + ", " +
+            removed + " removed";
+  }
   return ok;
 }
 
-bool Extractor::WriteLink(int dirfd, const std::string& leaf, const Entry& entry, std::string* error) {
-  std::vector<std::string> parts;
-  std::string why;
-  SafeComponents(entry.name, &parts, &why);
-  std::vector<std::string> at;
-  if (restoreDirs_) at.assign(parts.begin(), parts.end() - 1);
+bool Extractor::WriteLink(int dirfd, const std::vector<std::string>& at, const std::string& leaf, const Entry& entry,
+                          std::string* error) {
   if (!LinkResolvesInside(rootfd_, at, entry.linkTarget, 0)) {
     *error = entry.name + ": refused, link to " + entry.linkTarget + " leads out of the target";
     return false;

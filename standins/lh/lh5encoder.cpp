@@ -8,20 +8,16 @@
 namespace lh {
 namespace {
 
-constexpr int kWindowBits = 13;
-constexpr int kWindow = 1 << kWindowBits;
-// A distance one short of the window keeps the copy source clear of the slot
-// the decoder is about to overwrite, whatever order its ring buffer uses.
-constexpr int kMaxDistance = kWindow - 1;
+// The window of -lh5- by default; the same block format with 12 bits is
+// -lh4-, with 15 and 16 -lh6- and -lh7-.
+int WindowBits(const Lh5Tuning& tuning) { return std::clamp(tuning.windowBits, 12, 16); }
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 256;
 
 constexpr int kLiteralLengthSymbols = 256 + kMaxMatch - kMinMatch + 1;  // 510
-constexpr int kDistanceSymbols = kWindowBits + 1;                       // 14
 constexpr int kLengthSymbols = 16 + 3;                                  // 19
 constexpr int kCountBits = 9;        // how many literal/length lengths follow
 constexpr int kLengthCountBits = 5;  // how many code-length lengths follow
-constexpr int kDistanceCountBits = 4;
 constexpr int kMaxCodeLength = 16;
 
 constexpr int kHashBits = 15;
@@ -170,8 +166,10 @@ void PutSmallTree(BitWriter& out, const Tree& tree, int countBits, int skipAfter
   }
 }
 
-void PutBlock(BitWriter& out, const Block& block) {
-  std::vector<uint32_t> litFreq(kLiteralLengthSymbols, 0), distFreq(kDistanceSymbols, 0);
+void PutBlock(BitWriter& out, const Block& block, int windowBits) {
+  const int distanceSymbols = windowBits + 1;
+  const int distanceCountBits = distanceSymbols > 15 ? 5 : 4;
+  std::vector<uint32_t> litFreq(kLiteralLengthSymbols, 0), distFreq(distanceSymbols, 0);
   for (size_t k = 0; k < block.symbols.size(); ++k) {
     ++litFreq[block.symbols[k]];
     if (block.symbols[k] >= 256) ++distFreq[BitLength(block.distances[k])];
@@ -193,7 +191,7 @@ void PutBlock(BitWriter& out, const Block& block) {
       out.Put(extraBits, static_cast<uint32_t>(extra));
     });
   }
-  PutSmallTree(out, dist, kDistanceCountBits, -1);
+  PutSmallTree(out, dist, distanceCountBits, -1);
 
   for (size_t k = 0; k < block.symbols.size(); ++k) {
     int sym = block.symbols[k];
@@ -209,12 +207,23 @@ void PutBlock(BitWriter& out, const Block& block) {
 class MatchFinder {
  public:
   MatchFinder(const uint8_t* data, size_t size, const Lh5Tuning& tuning)
-      : data_(data), size_(size), tuning_(tuning), head_(kHashSize, -1), prev_(kWindow, -1) {}
+      : data_(data),
+        size_(size),
+        tuning_(tuning),
+        // A distance one short of the window keeps the copy source clear of
+        // the slot the decoder is about to overwrite, whatever order its
+        // ring buffer uses.
+        maxDistance_((1 << WindowBits(tuning)) - 1),
+        mask_(static_cast<size_t>(1) << WindowBits(tuning)) ,
+        head_(kHashSize, -1),
+        prev_(mask_, -1) {
+    --mask_;
+  }
 
   void Insert(size_t pos) {
     if (pos + kMinMatch > size_) return;
     unsigned h = Hash(pos);
-    prev_[pos & (kWindow - 1)] = head_[h];
+    prev_[pos & mask_] = head_[h];
     head_[h] = static_cast<int64_t>(pos);
   }
 
@@ -223,10 +232,10 @@ class MatchFinder {
     if (pos + kMinMatch > size_) return 0;
     const int limit = static_cast<int>(std::min<size_t>(kMaxMatch, size_ - pos));
     int best = kMinMatch - 1;
-    int64_t cand = prev_[pos & (kWindow - 1)];
+    int64_t cand = prev_[pos & mask_];
     const uint8_t* here = data_ + pos;
     for (int chain = tuning_.maxChain; cand >= 0 && chain > 0; --chain) {
-      if (static_cast<int64_t>(pos) - cand > kMaxDistance) break;
+      if (static_cast<int64_t>(pos) - cand > maxDistance_) break;
       const uint8_t* there = data_ + cand;
       if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
         int len = 2;
@@ -237,7 +246,7 @@ class MatchFinder {
           if (len == limit) break;
         }
       }
-      int64_t next = prev_[cand & (kWindow - 1)];
+      int64_t next = prev_[cand & mask_];
       if (next >= cand) break;  // the slot was reused by a newer position
       cand = next;
     }
@@ -252,6 +261,8 @@ class MatchFinder {
   const uint8_t* data_;
   size_t size_;
   const Lh5Tuning& tuning_;
+  const int64_t maxDistance_;
+  size_t mask_;
   std::vector<int64_t> head_;
   std::vector<int64_t> prev_;
 };
@@ -270,7 +281,7 @@ long long EncodeLh5(const uint8_t* data, size_t size, const ByteSink& sink, cons
     block.symbols.push_back(symbol);
     block.distances.push_back(static_cast<uint16_t>(distance));
     if (block.symbols.size() == blockCodes) {
-      PutBlock(out, block);
+      PutBlock(out, block, WindowBits(tuning));
       block.symbols.clear();
       block.distances.clear();
     }
@@ -315,7 +326,7 @@ long long EncodeLh5(const uint8_t* data, size_t size, const ByteSink& sink, cons
       length = finder.Longest(pos, &distance);
     }
   }
-  if (!block.symbols.empty()) PutBlock(out, block);
+  if (!block.symbols.empty()) PutBlock(out, block, WindowBits(tuning));
   return out.Finish() ? out.Written() : -1;
 }
 

@@ -15,6 +15,7 @@ struct Lh5Tuning {
   int maxChain = 64;          // candidates tried per position
   int lazyBelow = 32;         // look one byte further for a longer match below this length
   unsigned blockCodes = 16384;  // codes per block (at most 65535)
+  int windowBits = 13;          // 13 for -lh5-; 12 makes -lh4-, 15 -lh6-, 16 -lh7- (tests of readers)
 };
 
 // Compresses the whole input. Returns the number of bytes handed to the sink,

@@ -12,7 +12,6 @@
 #include "commandline.h"
 #include "commands.h"
 #include "stopsignals.h"
-#include "utf8names.h"
 
 namespace {
 
@@ -34,7 +33,6 @@ bool SendOutputTo(const std::string& capture) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  lh::UseUtf8Names();
   lh::CatchStopSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   lh::CommandLine line;

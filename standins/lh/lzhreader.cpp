@@ -1,28 +1,57 @@
 #include "lzhreader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
+#include <lhasa.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "membernames.h"
 
 namespace lh {
 namespace {
 
-uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
+// A header can start where the method's mark stands two bytes in and a
+// header level of 0 to 3 stands at 20.
+bool LooksLikeHeader(const uint8_t* p, size_t avail) {
+  if (avail < 22) return false;
+  const uint8_t* m = p + 2;
+  return m[0] == '-' && m[4] == '-' && ((m[1] == 'l' && (m[2] == 'h' || m[2] == 'z')) || (m[1] == 'p' && m[2] == 'm')) &&
+         p[20] <= 3;
+}
+
+constexpr int kCandidates = 16;  // marks tried in leading bytes (a program before the archive)
 
 }  // namespace
 
 ArchiveReader::ArchiveReader() = default;
 
 ArchiveReader::~ArchiveReader() {
-  if (ar_) archive_read_free(ar_);
+  if (reader_) lha_reader_free(reader_);
+  if (stream_) lha_input_stream_free(stream_);
   if (fd_ >= 0) ::close(fd_);
 }
+
+int ArchiveReader::StreamRead(void* handle, void* buffer, size_t size) {
+  auto* self = static_cast<ArchiveReader*>(handle);
+  if (self->position_ >= self->size_) return 0;
+  size_t n = static_cast<size_t>(std::min<uint64_t>(size, self->size_ - self->position_));
+  if (!self->RawAt(self->position_, static_cast<uint8_t*>(buffer), n)) return -1;
+  self->position_ += n;
+  return static_cast<int>(n);
+}
+
+int ArchiveReader::StreamSkip(void* handle, size_t bytes) {
+  auto* self = static_cast<ArchiveReader*>(handle);
+  self->position_ += bytes;
+  return self->position_ <= self->size_;
+}
+
+void ArchiveReader::StreamClose(void*) {}
 
 bool ArchiveReader::OpenFile(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -36,29 +65,13 @@ bool ArchiveReader::OpenFile(const std::string& path) {
     return false;
   }
   size_ = static_cast<uint64_t>(st.st_size);
-  uint8_t first = 0;
-  empty_ = size_ == 0 || (size_ == 1 && RawAt(0, &first, 1) && first == 0);
   return Start();
 }
 
 bool ArchiveReader::OpenMemory(const uint8_t* data, size_t size) {
   memory_ = data;
   size_ = size;
-  empty_ = size == 0 || (size == 1 && data[0] == 0);
   return Start();
-}
-
-bool ArchiveReader::Start() {
-  if (empty_) return true;
-  ar_ = archive_read_new();
-  archive_read_support_format_lha(ar_);
-  int r = memory_ ? archive_read_open_memory(ar_, memory_, size_)
-                  : archive_read_open_fd(ar_, fd_, 1 << 16);
-  if (r != ARCHIVE_OK) {
-    error_ = std::string("not an LZH archive: ") + (archive_error_string(ar_) ? archive_error_string(ar_) : "unknown format");
-    return false;
-  }
-  return true;
 }
 
 bool ArchiveReader::RawAt(uint64_t offset, uint8_t* out, size_t size) {
@@ -77,98 +90,164 @@ bool ArchiveReader::RawAt(uint64_t offset, uint8_t* out, size_t size) {
   return true;
 }
 
-// The member's extent from its own header: every level keeps the header's
-// length in a different place, and level 1 counts its extended headers in
-// the compressed size.
-bool ArchiveReader::MeasureMember(Entry& entry) {
-  uint8_t h[28];
-  if (!RawAt(entry.offset, h, 27)) return false;
-  entry.method.assign(reinterpret_cast<const char*>(h + 2), 5);
-  const uint32_t packed = Get32(h + 7);
-  const int level = h[20];
-  uint64_t header = 0;
-  entry.packed = packed;
-  switch (level) {
-    case 0:
-      header = h[0] + 2u;
-      break;
-    case 1: {
-      header = h[0] + 2u;
-      // Walk the extended headers to separate them from the data.
-      uint64_t at = header;
-      uint8_t sz[2];
-      if (!RawAt(entry.offset + at - 2, sz, 2)) return false;
-      uint32_t next = Get16(sz);
-      uint64_t ext = 0;
-      while (next != 0 && ext + next <= packed) {
-        ext += next;
-        at += next;
-        if (!RawAt(entry.offset + at - 2, sz, 2)) return false;
-        next = Get16(sz);
-      }
-      entry.packed = packed - ext;
-      break;
-    }
-    case 2:
-      header = Get16(h);
-      break;
-    case 3:
-      if (!RawAt(entry.offset + 24, h, 4)) return false;
-      header = Get32(h);
-      break;
-    default:
-      return false;
+// The first place at or after `from` that looks like a member header.
+uint64_t ArchiveReader::FirstHeaderFrom(uint64_t from) {
+  std::vector<uint8_t> chunk(1 << 16);
+  for (uint64_t at = from; at < size_;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size_ - at));
+    if (!RawAt(at, chunk.data(), n)) break;
+    for (size_t i = 0; i + 22 <= n; ++i)
+      if (LooksLikeHeader(chunk.data() + i, n - i)) return at + i;
+    if (n < 22) break;
+    at += n - 21;
   }
-  entry.span = header + packed;
-  return entry.offset + entry.span <= size_;
+  return size_;
+}
+
+// The library itself looks for the first header only near the start, and
+// what it buffers while looking would hide where members start. So it is
+// handed the archive from its first header on.
+bool ArchiveReader::StartAt(uint64_t offset) {
+  if (reader_) lha_reader_free(reader_);
+  if (stream_) lha_input_stream_free(stream_);
+  reader_ = nullptr;
+  static const LHAInputStreamType type = {&ArchiveReader::StreamRead, &ArchiveReader::StreamSkip,
+                                          &ArchiveReader::StreamClose};
+  position_ = offset;
+  stream_ = lha_input_stream_new(&type, this);
+  if (!stream_) return false;
+  reader_ = lha_reader_new(stream_);
+  if (!reader_) return false;
+  // Directories come once, in archive order, like every other member.
+  lha_reader_set_dir_policy(reader_, LHA_READER_DIR_PLAIN);
+  return true;
+}
+
+bool ArchiveReader::Start() {
+  // No member at all, only (or not even) the end mark: an empty archive.
+  uint8_t first = 0;
+  if (size_ == 0 || (size_ == 1 && RawAt(0, &first, 1) && first == 0)) {
+    first_ = size_;
+    return true;
+  }
+  uint64_t at = 0;
+  for (int tries = 0; tries < kCandidates; ++tries) {
+    at = FirstHeaderFrom(at);
+    if (at >= size_) break;
+    // A header the library takes is the archive's start.
+    if (!StartAt(at)) break;
+    if (LHAFileHeader* h = lha_reader_next_file(reader_)) {
+      (void)h;
+      first_ = at;
+      return StartAt(at);
+    }
+    ++at;
+  }
+  error_ = "not an LZH archive";
+  return false;
+}
+
+bool ArchiveReader::EndIsClean(uint64_t next) {
+  // The end mark (a zero byte) or the end of the file; anything else is a
+  // header the library could not read.
+  if (next == size_) return true;
+  uint8_t mark = 1;
+  if (next < size_ && RawAt(next, &mark, 1) && mark == 0) return true;
+  error_ = next > size_ ? "damaged archive: the last member runs past the end of the file"
+                        : "damaged archive: unreadable member header at byte " + std::to_string(next);
+  return false;
+}
+
+bool ArchiveReader::Describe(const LHAFileHeader* h, Entry* e) {
+  e->offset = position_ - h->raw_data_len;
+  e->span = h->raw_data_len + h->compressed_length;
+  // Where the library's position says the header is, its bytes must be
+  // (up to the checksums, which the library clears to check them).
+  std::vector<uint8_t> raw(std::min<size_t>(h->raw_data_len, 20));
+  if (!RawAt(e->offset, raw.data(), raw.size()) || std::memcmp(raw.data(), h->raw_data, raw.size()) != 0) {
+    error_ = "damaged archive: a member header cannot be placed in the file";
+    return false;
+  }
+  if (e->offset + e->span > size_) {
+    error_ = "damaged archive: a member runs past the end of the file";
+    return false;
+  }
+  // Names as the library reads them, its separators and systems' path forms
+  // made '/', unless the header also holds them as UTF-16.
+  const StoredNames stored = StoredNamesOf(h->raw_data, h->raw_data_len);
+  std::string dir = stored.hasDirectory16 ? stored.directory16 : h->path ? Utf8Name(h->path) : "";
+  std::string file = stored.hasFile16 ? stored.file16 : h->filename ? Utf8Name(h->filename) : "";
+  e->method.assign(h->compress_method, strnlen(h->compress_method, 5));
+  const bool isDir = e->method == LHA_COMPRESS_TYPE_DIR && !h->symlink_target;
+  if (h->symlink_target) {
+    e->kind = Entry::kLink;
+    e->linkTarget = h->symlink_target;
+  } else {
+    e->kind = isDir ? Entry::kDirectory : Entry::kFile;
+  }
+  e->name = dir + file;
+  // The library quietly drops ".." parts; whoever extracts is told.
+  if (ClimbsUp(stored.directory) || ClimbsUp(stored.file)) {
+    std::string whole = stored.directory + stored.file;
+    for (char& c : whole)
+      if (static_cast<unsigned char>(c) == 0xFF) c = '/';
+    e->climbingName = Utf8Name(whole);
+  }
+  // Unix permissions that say "link" on a member that names no target.
+  if (e->kind == Entry::kFile && LHA_FILE_HAVE_EXTRA(h, LHA_FILE_UNIX_PERMS) && (h->unix_perms & 0170000) == 0120000) {
+    e->kind = Entry::kLink;
+    e->linkWithoutTarget = true;
+  }
+  if (e->kind == Entry::kDirectory && !e->name.empty() && e->name.back() != '/') e->name += '/';
+  e->size = h->length;
+  e->packed = h->compressed_length;
+  e->mtime = h->timestamp;
+  if (LHA_FILE_HAVE_EXTRA(h, LHA_FILE_UNIX_PERMS))
+    e->perm = h->unix_perms & 07777;
+  else
+    e->perm = e->kind == Entry::kDirectory ? 0755 : 0644;
+  return true;
 }
 
 bool ArchiveReader::ForEach(const std::function<bool(const Entry&)>& visit) {
-  if (empty_) return true;
+  if (first_ >= size_) return true;
+  uint64_t next = first_;
   for (;;) {
-    archive_entry* ae = nullptr;
-    int r = archive_read_next_header(ar_, &ae);
-    if (r == ARCHIVE_EOF) return true;
-    if (r < ARCHIVE_FAILED) {
-      error_ = std::string("damaged archive: ") + (archive_error_string(ar_) ? archive_error_string(ar_) : "unreadable header");
-      return false;
-    }
+    LHAFileHeader* h = lha_reader_next_file(reader_);
+    if (!h) return EndIsClean(next);
     Entry e;
-    e.offset = static_cast<uint64_t>(archive_read_header_position(ar_));
-    // A member whose header is damaged but whose neighbours are not comes
-    // through without a name; the callers report it and go on.
-    const char* name = r == ARCHIVE_FAILED ? nullptr : archive_entry_pathname(ae);
-    if (!name && r != ARCHIVE_FAILED) name = archive_entry_pathname_utf8(ae);
-    e.name = name ? name : "";
-    switch (archive_entry_filetype(ae)) {
-      case AE_IFREG: e.kind = Entry::kFile; break;
-      case AE_IFDIR: e.kind = Entry::kDirectory; break;
-      case AE_IFLNK: e.kind = Entry::kLink; break;
-      default: e.kind = Entry::kOther; break;
-    }
-    if (e.kind == Entry::kDirectory && !e.name.empty() && e.name.back() != '/') e.name += '/';
-    if (e.kind == Entry::kLink) {
-      const char* target = archive_entry_symlink(ae);
-      e.linkTarget = target ? target : "";
-    }
-    e.size = archive_entry_size_is_set(ae) ? static_cast<uint64_t>(archive_entry_size(ae)) : 0;
-    e.mtime = archive_entry_mtime(ae);
-    e.perm = archive_entry_perm(ae);
-    if (!MeasureMember(e)) {
-      error_ = "damaged archive: a member header runs past the end of the file";
-      return false;
-    }
+    if (!Describe(h, &e)) return false;
+    next = e.offset + e.span;
+    expectLength_ = h->length;
+    expectCrc_ = h->crc;
+    produced_ = 0;
+    crc_ = Crc16();
+    method_ = e.method;
+    canDecode_ = e.kind != Entry::kFile || lha_decoder_for_name(h->compress_method) != nullptr;
     if (!visit(e)) return false;
   }
 }
 
 long ArchiveReader::ReadData(uint8_t* buffer, size_t size) {
-  la_ssize_t n = archive_read_data(ar_, buffer, size);
-  if (n < 0) {
-    error_ = std::string("damaged member: ") + (archive_error_string(ar_) ? archive_error_string(ar_) : "bad data");
+  if (!canDecode_) {
+    error_ = "compressed with " + method_ + ", a method this program cannot read";
     return -1;
   }
-  return static_cast<long>(n);
+  size_t n = lha_reader_read(reader_, buffer, size);
+  if (n > 0) {
+    produced_ += n;
+    crc_.Update(buffer, n);
+    return static_cast<long>(n);
+  }
+  if (produced_ != expectLength_) {
+    error_ = "damaged member: its data ends early";
+    return -1;
+  }
+  if (crc_.Value() != expectCrc_) {
+    error_ = "damaged member: CRC mismatch";
+    return -1;
+  }
+  return 0;
 }
 
 bool ArchiveReader::ReadRaw(const Entry& entry, std::string* out) {

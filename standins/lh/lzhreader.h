@@ -1,6 +1,8 @@
-// Reads LZH archives (-lh0- to -lh7-, header levels 0 to 3) through
-// libarchive, and finds each member's bytes in the file so that a rewrite can
-// copy members it keeps unchanged.
+// Reads LZH archives through liblhasa: every method it knows (-lh0- to
+// -lh7-, -lhx-, -lh1-'s dynamic Huffman, LArc's -lz4-/-lz5-/-lzs-, PMarc's
+// -pm0- to -pm2-) and every header level and system it knows. Each member is
+// also found in the file, so that a rewrite can copy members it keeps
+// unchanged.
 #pragma once
 
 #include <sys/types.h>
@@ -9,18 +11,26 @@
 #include <functional>
 #include <string>
 
-struct archive;
+#include "crc16.h"
+
+struct _LHAInputStream;
+struct _LHAReader;
+struct _LHAFileHeader;
 
 namespace lh {
 
 struct Entry {
-  enum Kind { kFile, kDirectory, kLink, kOther };
-  std::string name;  // '/'-separated; a directory ends with '/'; empty when unreadable
+  enum Kind { kFile, kDirectory, kLink };
+  std::string name;  // UTF-8, '/'-separated; a directory ends with '/'; empty when unreadable
+  // The name as stored, when the reader had to leave out ".." parts of it
+  // to make `name`; empty otherwise.
+  std::string climbingName;
   std::string linkTarget;
   Kind kind = kFile;
   uint64_t size = 0;
   uint64_t packed = 0;  // compressed data only, headers not counted
   std::string method;   // "-lh5-" ...
+  bool linkWithoutTarget = false;
   int64_t mtime = 0;
   mode_t perm = 0644;
   uint64_t offset = 0;  // where its header starts in the archive
@@ -42,7 +52,8 @@ class ArchiveReader {
   // that member and returns false to stop. False when the archive is damaged
   // (Error() says how) or visit stopped.
   bool ForEach(const std::function<bool(const Entry&)>& visit);
-  // The next piece of the current member's data: its length, 0 at the end, -1 on damage.
+  // The next piece of the current member's data: its length, 0 at the end, -1
+  // on damage or a method this reader does not know (Error() says which).
   long ReadData(uint8_t* buffer, size_t size);
   // The raw bytes of a member, for copying it unchanged.
   bool ReadRaw(const Entry& entry, std::string* out);
@@ -50,15 +61,32 @@ class ArchiveReader {
   const std::string& Error() const { return error_; }
 
  private:
+  static int StreamRead(void* handle, void* buffer, size_t size);
+  static int StreamSkip(void* handle, size_t bytes);
+  static void StreamClose(void* handle);
+
   bool Start();
-  bool MeasureMember(Entry& entry);
+  uint64_t FirstHeaderFrom(uint64_t from);
+  bool StartAt(uint64_t offset);
+  bool Describe(const _LHAFileHeader* header, Entry* entry);
+  bool EndIsClean(uint64_t next);
   bool RawAt(uint64_t offset, uint8_t* out, size_t size);
 
-  archive* ar_ = nullptr;
   int fd_ = -1;
   const uint8_t* memory_ = nullptr;
   uint64_t size_ = 0;
-  bool empty_ = false;  // a file holding no member at all, only (or not even) the end mark
+  uint64_t position_ = 0;  // of the next byte the library reads
+  _LHAInputStream* stream_ = nullptr;
+  _LHAReader* reader_ = nullptr;
+  uint64_t first_ = 0;  // the first member's header
+
+  // The member being read.
+  uint64_t expectLength_ = 0, produced_ = 0;
+  uint16_t expectCrc_ = 0;
+  Crc16 crc_;
+  bool canDecode_ = false;
+  std::string method_;
+
   std::string error_;
 };
 

@@ -14,7 +14,6 @@
 
 #include "extractor.h"
 #include "stopsignals.h"
-#include "utf8names.h"
 #include "lzhreader.h"
 
 namespace {
@@ -82,7 +81,6 @@ bool FindJoined(const char* path, Joined* out, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  lh::UseUtf8Names();
   lh::CatchStopSignals();
   // Started through the dynamic loader (a join without the execute bit),
   // the running image is the loader's; the file named by argv[0] is ours.
@@ -103,7 +101,9 @@ int main(int argc, char** argv) {
   int failures = 0;
   bool complete = reader.ForEach([&](const lh::Entry& e) {
     std::string why;
-    if (extractor.Extract(e, reader, &why)) {
+    std::string note;
+    if (extractor.Extract(e, reader, &why, &note)) {
+      if (!note.empty()) std::printf("Warning: %s\n", note.c_str());
       if (e.kind != lh::Entry::kDirectory) std::printf("Extracted: %s\n", e.name.c_str());
     } else {
       std::printf("Error: %s\n", why.c_str());

@@ -1,5 +1,6 @@
 // Archives made by other archivers over the years (testdata/lzh, from
-// libarchive's test suite): every one lists and extracts as bsdtar does.
+// libarchive's test suite): every one extracts as lha (lhasa) extracts it,
+// and lists the names bsdtar reads.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -16,6 +17,12 @@ fs::path Corpus() { return fs::path(OS2_TESTDATA_DIR) / "lzh"; }
 // damage must be reported.
 bool Damaged(const std::string& name) {
   return name == "lha_oversize_header.lzh" || name == "lha_symlink_missing_target.lzh";
+}
+
+// lha writes names as they are stored (Shift-JIS bytes) or leaves out what
+// it cannot read (UTF-16 names); bsdtar shows them as UTF-8, as LH does.
+bool NamesNeedDecoding(const std::string& name) {
+  return name == "lha_filename_cp932.lzh" || name == "lha_filename_utf16.lzh";
 }
 
 std::vector<std::string> BodyNames(const std::string& listing) {
@@ -45,7 +52,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-TEST(LhCorpus, EveryArchiveListsAndExtractsLikeBsdtar) {
+TEST(LhCorpus, EveryArchiveListsAndExtractsAsLhaDoes) {
   std::vector<fs::path> archives;
   for (const auto& e : fs::directory_iterator(Corpus()))
     if (e.path().extension() == ".lzh") archives.push_back(e.path());
@@ -55,15 +62,25 @@ TEST(LhCorpus, EveryArchiveListsAndExtractsLikeBsdtar) {
     SCOPED_TRACE(name);
     TempDir t;
     Result list = RunProgram({LhProgram(), "L", archive.string(), "/sio"});
-    Result reference = RunProgram({"bsdtar", "-tf", archive.string()}, fs::current_path(), true);
-    std::vector<std::string> expectedNames = Lines(reference.output);
-    EXPECT_EQ(BodyNames(list.output), expectedNames) << list.output;
-
     fs::create_directories(t / "ours");
-    fs::create_directories(t / "bsdtar");
+    fs::create_directories(t / "reference");
     Result ours = RunProgram({LhProgram(), "X", archive.string(), ".", "/s", "/i", "/o"}, t / "ours");
-    RunProgram({"bsdtar", "-xf", archive.string()}, t / "bsdtar");
-    EXPECT_EQ(TreeOf(t / "ours"), TreeOf(t / "bsdtar")) << ours.output;
+
+    if (name == "lha_symlink_missing_target.lzh") {
+      // A link with no target, then a header lhasa cannot read: the link is
+      // listed and refused, the damage reported.
+      EXPECT_EQ(BodyNames(list.output), (std::vector<std::string>{"bad_symlink"})) << list.output;
+      EXPECT_TRUE(TreeOf(t / "ours").empty()) << ours.output;
+      EXPECT_NE(ours.output.find("Error: bad_symlink: "), std::string::npos) << ours.output;
+    } else {
+      Result names = RunProgram({"bsdtar", "-tf", archive.string()}, fs::current_path(), true);
+      EXPECT_EQ(BodyNames(list.output), Lines(names.output)) << list.output;
+      if (NamesNeedDecoding(name))
+        RunProgram({"bsdtar", "-xf", archive.string()}, t / "reference");
+      else
+        ASSERT_EQ(RunProgram({"lha", "xq", archive.string()}, t / "reference").code, 0);
+      EXPECT_EQ(TreeOf(t / "ours"), TreeOf(t / "reference")) << ours.output;
+    }
     if (Damaged(name)) {
       EXPECT_NE(list.code, 0);
       EXPECT_NE(ours.code, 0);

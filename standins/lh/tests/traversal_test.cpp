@@ -1,10 +1,14 @@
-// Members that try to land outside the target: refused with a message, and
-// nothing outside is touched; the honest members still come out.
+// Members that try to land outside the target: absolute names and ".." come
+// in inside the target with those parts left out, one line saying so, as
+// InfoZIP and lhasa extract them; paths through links and links that lead
+// out are refused with a message. Nothing outside is touched, and the honest
+// members still come out.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "lhtest.h"
 #include "lzhwriter.h"
@@ -61,44 +65,57 @@ class LhTraversal : public ::testing::Test {
                                   });
   }
   fs::path target() const { return t_ / "deep" / "target"; }
-  void ExpectOnlyHonestMembers(const Result& r) {
+  void ExpectEverythingInside(const Result& r, bool withDirectories) {
     EXPECT_NE(r.code, 0) << r.output;
     EXPECT_TRUE(fs::is_empty(t_ / "outside")) << r.output;
-    EXPECT_FALSE(fs::exists(t_ / "deep" / "escape1.txt"));
-    EXPECT_FALSE(fs::exists(t_ / "escape2.txt"));
-    EXPECT_FALSE(fs::exists(t_ / "deep" / "escape3.txt"));
-    for (auto& e : fs::recursive_directory_iterator(t_.path()))
+    for (auto& e : fs::recursive_directory_iterator(t_.path())) {
+      if (e.path().string().rfind(target().string(), 0) == 0) continue;
       EXPECT_EQ(e.path().filename().string().find("escape"), std::string::npos) << e.path();
+    }
+    for (const char* landed : {"escape1.txt", "escape2.txt", "escape3.txt", "escape4.txt"})
+      EXPECT_EQ(ReadFile(target() / landed), "x") << landed << "\n" << r.output;
+    const fs::path absolute = withDirectories ? target() / (t_ / "outside").relative_path() / "absolute.txt"
+                                              : target() / "absolute.txt";
+    EXPECT_EQ(ReadFile(absolute), "x") << r.output;
     EXPECT_EQ(ReadFile(target() / "ok.txt"), "fine");
     EXPECT_EQ(fs::read_symlink(target() / "inside"), "ok.txt");
     EXPECT_FALSE(fs::exists(target() / "up"));
     EXPECT_FALSE(fs::is_symlink(target() / "abs"));
-    for (const char* refused : {"escape1.txt", "escape2.txt", "escape3.txt", "escape4.txt", "absolute.txt",
-                                "through.txt", "up", "abs"})
-      EXPECT_NE(r.output.find(refused), std::string::npos) << "no message for " << refused << ":\n" << r.output;
+    EXPECT_FALSE(fs::exists(t_ / "outside" / "through.txt"));
+    for (const char* cleaned : {"escape1.txt", "escape2.txt", "escape3.txt", "escape4.txt", "absolute.txt"})
+      EXPECT_TRUE(HasLine(r.output, "Warning: ", cleaned)) << "no note for " << cleaned << ":\n" << r.output;
+    // Flattened, the member through the planted link lands in the target itself.
+    if (withDirectories) EXPECT_TRUE(HasLine(r.output, "Error: ", "through.txt")) << r.output;
+    else EXPECT_EQ(ReadFile(target() / "through.txt"), "x");
+    for (const char* refused : {"up", "abs"})
+      EXPECT_TRUE(HasLine(r.output, "Error: ", refused)) << "no message for " << refused << ":\n" << r.output;
+  }
+  static bool HasLine(const std::string& output, const std::string& start, const std::string& name) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(start, 0) == 0 && line.find(name) != std::string::npos) return true;
+    return false;
   }
   TempDir t_;
 };
 
 }  // namespace
 
-TEST_F(LhTraversal, ExtractRefusesEveryWayOut) {
-  ExpectOnlyHonestMembers(RunProgram({LhProgram(), "X", (t_ / "evil.lzh").string(), target().string(), "/s", "/i", "/o"}));
+TEST_F(LhTraversal, ExtractKeepsEveryMemberInside) {
+  ExpectEverythingInside(
+      RunProgram({LhProgram(), "X", (t_ / "evil.lzh").string(), target().string(), "/s", "/i", "/o"}), true);
 }
 
-TEST_F(LhTraversal, FlatExtractRefusesToo) {
-  Result r = RunProgram({LhProgram(), "X", (t_ / "evil.lzh").string(), target().string(), "/i", "/o"});
-  EXPECT_NE(r.code, 0);
-  EXPECT_TRUE(fs::is_empty(t_ / "outside")) << r.output;
-  EXPECT_FALSE(fs::exists(t_ / "deep" / "escape1.txt"));
-  EXPECT_EQ(ReadFile(target() / "ok.txt"), "fine");
+TEST_F(LhTraversal, FlatExtractKeepsEveryMemberInside) {
+  ExpectEverythingInside(RunProgram({LhProgram(), "X", (t_ / "evil.lzh").string(), target().string(), "/i", "/o"}),
+                         false);
 }
 
-TEST_F(LhTraversal, SelfExtractorRefusesEveryWayOut) {
+TEST_F(LhTraversal, SelfExtractorKeepsEveryMemberInside) {
   std::string joined = ReadFile(SeProgram()) + ReadFile(t_ / "evil.lzh");
   WriteFile(t_ / "evil.exe", joined);
   fs::permissions(t_ / "evil.exe", fs::perms::owner_all);
-  ExpectOnlyHonestMembers(RunProgram({(t_ / "evil.exe").string()}, target()));
+  ExpectEverythingInside(RunProgram({(t_ / "evil.exe").string()}, target()), true);
 }
 
 // A real archive's links point at "../file1": fine with its directories,
