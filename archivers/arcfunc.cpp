@@ -21,7 +21,45 @@ Family FamilyOf(PSZ pszArchive) {
   }
 }
 
+thread_local ArchiverVerdict lastVerdict = ARCHIVER_NOT_RUN;
+
+// InfoZIP's programs call exit code 1 warnings only; ZIP's "nothing to do"
+// (12) is what a freshen or update of files that have not changed gives.
+BOOL IsHarmless(Family family, USHORT usExitCode, BOOL fNothingToDoIsDone) {
+  if (family != FAMILY_INFOZIP) return FALSE;
+  return usExitCode == 1 || (usExitCode == 12 && fNothingToDoIsDone);
+}
+
+// Family f's operation has returned rc; the archiver's own end decides too.
+ULONG Judge(Family family, ULONG rc, BOOL fNothingToDoIsDone = FALSE) {
+  const ArchiverEnd& end = LastArchiverEnd();
+  if (rc != 0 || !end.fRan) {
+    lastVerdict = ARCHIVER_NOT_RUN;
+    return rc;
+  }
+  if (end.usExitCode == 0) {
+    lastVerdict = ARCHIVER_DONE;
+    return 0;
+  }
+  if (IsHarmless(family, end.usExitCode, fNothingToDoIsDone)) {
+    lastVerdict = ARCHIVER_WARNINGS;
+    return 0;
+  }
+  lastVerdict = ARCHIVER_FAILED;
+  return end.usExitCode;
+}
+
+// The family of an operation that is judged, with what an earlier one on
+// this thread left behind forgotten.
+Family BeginJudged(PSZ pszArchive) {
+  ForgetArchiverEnd();
+  lastVerdict = ARCHIVER_NOT_RUN;
+  return FamilyOf(pszArchive);
+}
+
 }  // namespace
+
+ArchiverVerdict LastArchiverVerdict() { return lastVerdict; }
 
 ArchiveKind ArchiveType(PSZ pszArchive) {
   TrimBlanks(pszArchive);
@@ -55,15 +93,19 @@ ULONG BuildFileList(PSZ pszArchive) {
 
 ULONG AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
                BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles) {
-  switch (FamilyOf(pszArchive)) {
+  Family family = BeginJudged(pszArchive);
+  switch (family) {
     case FAMILY_PKZIP:
-      return Pkzip_AddFiles(pszArchive, pszFiles, ulAddMode, ulCompression, fCollect,
-                            fStorePaths, fMoveFiles);
+      return Judge(family, Pkzip_AddFiles(pszArchive, pszFiles, ulAddMode, ulCompression,
+                                          fCollect, fStorePaths, fMoveFiles));
     case FAMILY_INFOZIP:
-      return InfoZip_AddFiles(pszArchive, pszFiles, ulAddMode, ulCompression, fCollect,
-                              fStorePaths, fMoveFiles);
+      return Judge(family,
+                   InfoZip_AddFiles(pszArchive, pszFiles, ulAddMode, ulCompression, fCollect,
+                                    fStorePaths, fMoveFiles),
+                   ulAddMode != 0);
     case FAMILY_LH:
-      return Lh_AddFiles(pszArchive, pszFiles, ulAddMode, fCollect, fStorePaths, fMoveFiles);
+      return Judge(family, Lh_AddFiles(pszArchive, pszFiles, ulAddMode, fCollect, fStorePaths,
+                                       fMoveFiles));
     default:
       ReleaseFileList(pszFiles);
       return 1;
@@ -71,10 +113,11 @@ ULONG AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompressio
 }
 
 ULONG DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
-  switch (FamilyOf(pszArchive)) {
-    case FAMILY_PKZIP: return Pkzip_DeleteFiles(pszArchive, pszFiles);
-    case FAMILY_INFOZIP: return InfoZip_DeleteFiles(pszArchive, pszFiles);
-    case FAMILY_LH: return Lh_DeleteFiles(pszArchive, pszFiles);
+  Family family = BeginJudged(pszArchive);
+  switch (family) {
+    case FAMILY_PKZIP: return Judge(family, Pkzip_DeleteFiles(pszArchive, pszFiles));
+    case FAMILY_INFOZIP: return Judge(family, InfoZip_DeleteFiles(pszArchive, pszFiles));
+    case FAMILY_LH: return Judge(family, Lh_DeleteFiles(pszArchive, pszFiles));
     default:
       ReleaseFileList(pszFiles);
       return 1;
@@ -83,12 +126,16 @@ ULONG DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
 
 ULONG ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
                    BOOL fRestoreDirs) {
-  switch (FamilyOf(pszArchive)) {
+  Family family = BeginJudged(pszArchive);
+  switch (family) {
     case FAMILY_PKZIP:
-      return Pkzip_ExtractFiles(pszArchive, pszFiles, pszTarget, fNewerOnly, fRestoreDirs);
+      return Judge(family,
+                   Pkzip_ExtractFiles(pszArchive, pszFiles, pszTarget, fNewerOnly, fRestoreDirs));
     case FAMILY_INFOZIP:
-      return InfoZip_ExtractFiles(pszArchive, pszFiles, pszTarget, fNewerOnly, fRestoreDirs);
-    case FAMILY_LH: return Lh_ExtractFiles(pszArchive, pszFiles, pszTarget, fRestoreDirs);
+      return Judge(family, InfoZip_ExtractFiles(pszArchive, pszFiles, pszTarget, fNewerOnly,
+                                                fRestoreDirs));
+    case FAMILY_LH:
+      return Judge(family, Lh_ExtractFiles(pszArchive, pszFiles, pszTarget, fRestoreDirs));
     default:
       ReleaseFileList(pszFiles);
       return 1;
@@ -96,10 +143,11 @@ ULONG ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly
 }
 
 ULONG MakeExe(PSZ pszArchive) {
-  switch (FamilyOf(pszArchive)) {
-    case FAMILY_PKZIP: return Pkzip_MakeExe(pszArchive);
-    case FAMILY_INFOZIP: return InfoZip_MakeExe(pszArchive);
-    case FAMILY_LH: return Lh_MakeExe(pszArchive);
+  Family family = BeginJudged(pszArchive);
+  switch (family) {
+    case FAMILY_PKZIP: return Judge(family, Pkzip_MakeExe(pszArchive));
+    case FAMILY_INFOZIP: return Judge(family, InfoZip_MakeExe(pszArchive));
+    case FAMILY_LH: return Judge(family, Lh_MakeExe(pszArchive));
     default: return 1;
   }
 }

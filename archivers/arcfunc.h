@@ -7,6 +7,7 @@
 // return, it has been overwritten with zero bytes and released.
 #pragma once
 
+#include "capture.h"
 #include "launch.h"
 #include "literal.h"
 #include "os2.h"
@@ -31,6 +32,17 @@ ULONG DeleteFiles(PSZ pszArchive, PSZ pszFiles);
 ULONG ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,
                    BOOL fRestoreDirs);
 ULONG MakeExe(PSZ pszArchive);
+
+// AddFiles, DeleteFiles, ExtractFiles and MakeExe judge the archiver by its
+// exit code: one that reports an error makes the operation fail (its result
+// is then the exit code). What the last of them on this thread found:
+typedef enum {
+  ARCHIVER_NOT_RUN,   // nothing ran: no known type, refused, or could not start
+  ARCHIVER_DONE,      // the archiver reported success
+  ARCHIVER_WARNINGS,  // it reported only what it calls harmless: counts as done
+  ARCHIVER_FAILED,    // it reported an error: the operation failed
+} ArchiverVerdict;
+ArchiverVerdict LastArchiverVerdict();
 
 // Appends one name to a file list (*ppszFiles: a list made with malloc, or
 // nullptr to start one), written so that the archiver of the archive's

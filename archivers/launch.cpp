@@ -15,14 +15,24 @@ void ShowError(PCSZ pszText) {
                 MB_OK | MB_ERROR | MB_MOVEABLE);
 }
 
+thread_local ArchiverEnd lastEnd;
+
 ULONG Run(PCSZ pszProgram, ParmString& parms) {
   // RunChildSession trims both strings in place.
   CHAR szProgram[CCHMAXPATH];
   std::snprintf(szProgram, sizeof szProgram, "%s", pszProgram);
-  return RunChildSession(szProgram, parms.Buffer());
+  USHORT usExitCode = 0;
+  ULONG rc = RunChildSessionFor(szProgram, parms.Buffer(), CAPTURE_FILE, &usExitCode);
+  lastEnd.fRan = rc == 0;
+  lastEnd.usExitCode = rc == 0 ? usExitCode : 0;
+  return rc;
 }
 
 }  // namespace
+
+const ArchiverEnd& LastArchiverEnd() { return lastEnd; }
+
+void ForgetArchiverEnd() { lastEnd = ArchiverEnd{FALSE, 0}; }
 
 void QueryArchiver(PCSZ pszKey, PCSZ pszDefault, Archiver& archiver) {
   QuerySettingString(pszKey, pszDefault, archiver.szName);
@@ -36,6 +46,7 @@ ParmString& ScratchParms() {
 }
 
 ULONG StartArchiver(LaunchForm form, ParmString& parms) {
+  ForgetArchiverEnd();
   if (form == FORM_DOS && !FileExists(szDosSupport)) {
     CHAR szMessage[CCHMAXPATH + 32];
     std::snprintf(szMessage, sizeof szMessage, "Unable to locate %s", szDosSupport);
@@ -54,6 +65,7 @@ ULONG StartArchiver(LaunchForm form, ParmString& parms) {
 }
 
 ULONG StartCommandProcessor(ParmString& parms) {
+  ForgetArchiverEnd();
   if (!parms.FitsForm(FORM_CMD)) {
     ShowError("The command line is too long.");
     return 1;

@@ -31,7 +31,7 @@ void QueryArchiver(PCSZ pszKey, PCSZ pszDefault, Archiver& archiver);
 ParmString& ScratchParms();
 
 // Runs a parameter string built in the given form and returns the result of
-// RunChildSession, or 1 when nothing could be started: the DOS support
+// RunChildSession (the capture file holds only what this run wrote), or 1 when nothing could be started: the DOS support
 // program is missing, or the string does not fit on a command line (each
 // with its message box).
 ULONG StartArchiver(LaunchForm form, ParmString& parms);
@@ -39,6 +39,16 @@ ULONG StartArchiver(LaunchForm form, ParmString& parms);
 // Runs the command processor with a parameter string of its own (the
 // make-EXE operations): 1 with a message box when the string is too long.
 ULONG StartCommandProcessor(ParmString& parms);
+
+// How the archiver of this thread's operation ended: whether it ran at all
+// (a run that could not start, or was refused before it, did not), and its
+// exit code. Cleared by ForgetArchiverEnd at the start of each operation.
+struct ArchiverEnd {
+  BOOL fRan;
+  USHORT usExitCode;
+};
+const ArchiverEnd& LastArchiverEnd();
+void ForgetArchiverEnd();
 
 // A file list handed to an operation: overwritten with zero bytes over its
 // length and released.

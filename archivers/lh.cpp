@@ -62,6 +62,21 @@ void Lh_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ 
   EndCommand(parms, form, "", " > ");
 }
 
+namespace {
+
+// copy reads an unquoted "+" inside a name as its join sign.
+void AppendCopyOperand(ParmString& parms, PCSZ pszName) {
+  if (std::strchr(pszName, '+') && !NeedsQuotes(pszName)) {
+    parms.Append("\"");
+    parms.Append(pszName);
+    parms.Append("\"");
+  } else {
+    parms.AppendName(pszName);
+  }
+}
+
+}  // namespace
+
 void Lh_MakeExeParms(ParmString& parms, PCSZ pszSelfExtractor, PCSZ pszArchive) {
   // The program goes next to the archive, named after it.
   CHAR szExe[CCHMAXPATH + 5];
@@ -69,12 +84,13 @@ void Lh_MakeExeParms(ParmString& parms, PCSZ pszSelfExtractor, PCSZ pszArchive) 
   if (PSZ pszDot = std::strrchr(szExe, '.')) *pszDot = '\0';
   std::strncat(szExe, ".exe", sizeof szExe - std::strlen(szExe) - 1);
   parms.Append("/C \"copy /b ");
-  parms.AppendName(pszSelfExtractor);
+  AppendCopyOperand(parms, pszSelfExtractor);
   parms.Append(" + ");
-  parms.AppendName(pszArchive);
+  AppendCopyOperand(parms, pszArchive);
   parms.Append(" ");
-  parms.AppendName(szExe);
-  parms.Append("\"");
+  AppendCopyOperand(parms, szExe);
+  // copy's words go into the capture, so that a failure can say why.
+  parms.Append(" > " CAPTURE_FILE ERRORS_TO_CAPTURE "\"");
 }
 
 ULONG Lh_ListArchive(PSZ pszArchive) {

@@ -67,5 +67,5 @@ void BeginCommand(ParmString& parms, LaunchForm form, PCSZ pszArchiver) {
 void EndCommand(ParmString& parms, LaunchForm form, PCSZ pszDosSeparator, PCSZ pszCmdSeparator) {
   parms.Append(form == FORM_CMD ? pszCmdSeparator : pszDosSeparator);
   parms.Append(CAPTURE_FILE);
-  if (form == FORM_CMD) parms.Append("\"");
+  if (form == FORM_CMD) parms.Append(ERRORS_TO_CAPTURE "\"");
 }

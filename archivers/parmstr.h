@@ -51,8 +51,11 @@ BOOL NeedsQuotes(PCSZ pszName);
 // opening quote, then the archiver ...
 void BeginCommand(ParmString& parms, LaunchForm form, PCSZ pszArchiver);
 // ... and at the end the capture file: after the command processor's
-// redirection and with its closing quote, or as the DOS support program's
+// redirection, with standard error sent there too and the closing quote, or as the DOS support program's
 // last word. The separator before it is given for each form.
 void EndCommand(ParmString& parms, LaunchForm form, PCSZ pszDosSeparator, PCSZ pszCmdSeparator);
 
 #define CAPTURE_FILE "c:\\fv.cap"
+// After the command processor's redirection: many archivers give their
+// reasons on standard error, and the user is shown them from the capture.
+#define ERRORS_TO_CAPTURE " 2>&1"

@@ -61,9 +61,10 @@ void Pkzip_ExtractParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PC
 }
 
 void Pkzip_MakeExeParms(ParmString& parms, PCSZ pszArchive) {
+  // ZIP2EXE's words go into the capture, so that a failure can say why.
   parms.Append("/C \"ZIP2EXE ");
   parms.AppendName(pszArchive);
-  parms.Append("\"");
+  parms.Append(" > " CAPTURE_FILE ERRORS_TO_CAPTURE "\"");
 }
 
 ULONG Pkzip_ListArchive(PSZ pszArchive) {

@@ -26,6 +26,7 @@ POPREQUEST MakeRequest(PMAININFO pInfo, USHORT usCode) {
   pRequest->fNewerOnly = pInfo->fNewerOnly;
   memcpy(pRequest->szExtractDir, pInfo->szExtractDir, sizeof(pRequest->szExtractDir));
   pRequest->szExtractDir[ARCHIVE_PATH_SIZE - 1] = '\0';
+  pRequest->fDeleteArchive = pInfo->fDeleteArchive;
   return pRequest;
 }
 

@@ -17,6 +17,7 @@ typedef struct _OPREQUEST {
   BOOL fRestoreDirs;
   BOOL fNewerOnly;
   CHAR szExtractDir[ARCHIVE_PATH_SIZE];
+  BOOL fDeleteArchive;  // a delete after the command removed the archive file itself
 } OPREQUEST, *POPREQUEST;
 
 // A request made from what pInfo holds now; it takes pInfo->Files over

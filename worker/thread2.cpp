@@ -91,12 +91,27 @@ static APIRET WaitForSessionEnd(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbElem
 }
 
 ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs) {
+  USHORT usResult = 0;
+  return RunChildSessionFor(pszProgram, pszInputs, nullptr, &usResult);
+}
+
+// The termination element: the session's id, then its result code.
+static USHORT SessionResult(PVOID pvElement, ULONG cbElement) {
+  USHORT ausElement[2] = {0, 0};
+  if (!pvElement || cbElement < sizeof ausElement) return 0;
+  std::memcpy(ausElement, pvElement, sizeof ausElement);
+  return ausElement[1];
+}
+
+ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSHORT pusResult) {
+  *pusResult = 0;
   HQUEUE hqTermination = 0;
   APIRET rc = DosCreateQueue(&hqTermination, QUE_FIFO | QUE_CONVERT_ADDRESS, STRTSYNC_QUEUE);
   if (rc != NO_ERROR) {
     ShowRunnerError("DosCreateQueue failed, RC == %u\n", rc);
     return rc;
   }
+  if (pszOutputFile) DosDelete(pszOutputFile);
 
   STARTDATA sd;
   std::memset(&sd, 0, sizeof sd);
@@ -151,6 +166,7 @@ ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs) {
     DosCloseQueue(hqTermination);
     return rc;
   }
+  if (rc == NO_ERROR) *pusResult = SessionResult(pvElement, cbElement);
   DosCloseQueue(hqTermination);
   if (idStoppedSession == idSession) return ERROR_OPERATION_CANCELLED;
   return 0;

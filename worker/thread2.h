@@ -24,6 +24,14 @@ void EndOperation(void);
 BOOL CancelOperation(void);
 BOOL OperationCancelled(void);
 
+// RunChildSession that also tells how the program ended. pszOutputFile, when
+// given, is deleted once this run holds the termination queue (no other run
+// can be writing it then) and before the session starts, so that whatever
+// the file holds afterwards was written by this run. When the result is 0,
+// *pusResult holds the result code of the session's end: the program's exit
+// code.
+ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSHORT pusResult);
+
 // 1 when pszProgram is a DOS program, else 0 (also when its type cannot be
 // read: no such file, or a name with arguments).
 ULONG IsDosProgram(PCSZ pszProgram);

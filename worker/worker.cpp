@@ -11,6 +11,10 @@
 static const char szModule[] = "thread2";
 static const char szObjectClass[] = "ObjectWindow";
 
+// The archiver's last lines, and a failure message with them after it.
+#define CCH_ARCHIVER_LINES (CAPTURE_LINES_SHOWN * (CCH_CAPTURE_LINE + 1) + 1)
+#define CCH_FAILURE_TEXT (ARCHIVE_PATH_SIZE + 128 + CCH_ARCHIVER_LINES)
+
 typedef MRESULT (*PFNHANDLER)(HWND, ULONG, MPARAM, MPARAM);
 typedef struct _MSGENTRY {
   ULONG msg;
@@ -26,19 +30,44 @@ static const MSGENTRY ObjectMessages[] = {
     {0, NULL},
 };
 
-static void ShowError(PCSZ pszText) {
-  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, "Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+static void ShowBox(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, pszTitle, 0, flStyle | MB_OK | MB_MOVEABLE);
 }
 
-// The operation failed: one message, an empty status, and no reply. One
-// that the user cancelled says only that.
-static void Fail(PMAININFO pInfo, PCSZ pszText) {
-  if (OperationCancelled())
-    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Operation cancelled.", "Information", 0,
-                  MB_OK | MB_INFORMATION | MB_MOVEABLE);
-  else
-    ShowError(pszText);
+// The operation failed: one message, an empty status, and no reply. When
+// the archiver ran, its own last words follow, so that the user learns why;
+// one that the user cancelled says only that.
+static void Fail(PMAININFO pInfo, PCSZ pszText, BOOL fArchiverSpoke) {
+  static CHAR szMessage[CCH_FAILURE_TEXT];
+  static CHAR szLines[CCH_ARCHIVER_LINES];
+  if (OperationCancelled()) {
+    ShowBox("Operation cancelled.", "Information", MB_INFORMATION);
+    WinSetWindowText(pInfo->hWndStatusText, "");
+    return;
+  }
+  if (!fArchiverSpoke) {
+    snprintf(szMessage, sizeof(szMessage), "%s", pszText);
+  } else if (ArchiverLastLines(szLines, sizeof(szLines)) > 0) {
+    snprintf(szMessage, sizeof(szMessage), "%s\n\n%s", pszText, szLines);
+  } else {
+    snprintf(szMessage, sizeof(szMessage), "%s\n\nThe archiver ended with exit code %u.", pszText,
+             (unsigned)LastArchiverEnd().usExitCode);
+  }
+  ShowBox(szMessage, "Error", MB_ERROR);
   WinSetWindowText(pInfo->hWndStatusText, "");
+}
+
+// An operation of the archiver's own judgement: it failed, or it is done
+// and whatever the archiver warned about is shown.
+static BOOL Judged(PMAININFO pInfo, ULONG rc, PCSZ pszFailure) {
+  if (rc != 0) {
+    Fail(pInfo, pszFailure, LastArchiverVerdict() == ARCHIVER_FAILED);
+    return FALSE;
+  }
+  static CHAR szLines[CCH_ARCHIVER_LINES];
+  if (LastArchiverVerdict() == ARCHIVER_WARNINGS && ArchiverLastLines(szLines, sizeof(szLines)) > 0)
+    ShowBox(szLines, "Warning", MB_WARNING);
+  return TRUE;
 }
 
 typedef struct _PROGRESSTEXT {
@@ -90,7 +119,7 @@ static void BeginOperationProgress(PMAININFO pInfo, POPREQUEST pRequest) {
 
 static BOOL RunList(PMAININFO pInfo, POPREQUEST pRequest) {
   if (ArchiveType(pRequest->szArchive) == ARCHIVE_NONE) {
-    Fail(pInfo, "Unknown archive type.");
+    Fail(pInfo, "Unknown archive type.", FALSE);
     return FALSE;
   }
   ULONG rc = ListArchive(pRequest->szArchive);
@@ -98,13 +127,22 @@ static BOOL RunList(PMAININFO pInfo, POPREQUEST pRequest) {
     char szText[ARCHIVE_PATH_SIZE + 64];
     snprintf(szText, sizeof(szText), "Unable to open %s, error code = %d", pRequest->szArchive,
              (int)rc);
-    Fail(pInfo, szText);
+    Fail(pInfo, szText, FALSE);
     return FALSE;
   }
+  // The parser decides whether the archive listed; warnings of the archiver
+  // do not stop it.
   if (!BuildFileList(pRequest->szArchive)) {
-    Fail(pInfo, "Unable to build file list.");
+    Fail(pInfo, "Unable to build file list.", LastArchiverEnd().fRan);
     return FALSE;
   }
+  return TRUE;
+}
+
+// The command has already removed the archive file: the archiver's delete
+// finds nothing, and what it says of that does not count.
+static BOOL RunWholeArchiveDelete(POPREQUEST pRequest, PSZ pszFiles) {
+  DeleteFiles(pRequest->szArchive, pszFiles);
   return TRUE;
 }
 
@@ -118,31 +156,22 @@ static BOOL RunRequest(PMAININFO pInfo, POPREQUEST pRequest) {
       pRequest->Files = pszFiles;  // a listing takes none; released with the request
       return RunList(pInfo, pRequest);
     case IDM_ADD:
-      if (AddFiles(pRequest->szArchive, pszFiles, pRequest->ulAddMode, pRequest->ulCompression,
-                   pRequest->fCollect, pRequest->fStorePaths, pRequest->fMoveFiles)) {
-        Fail(pInfo, "Unable to add the specified files.");
-        return FALSE;
-      }
-      return TRUE;
+      return Judged(pInfo,
+                    AddFiles(pRequest->szArchive, pszFiles, pRequest->ulAddMode,
+                             pRequest->ulCompression, pRequest->fCollect, pRequest->fStorePaths,
+                             pRequest->fMoveFiles),
+                    "Unable to add the specified files.");
     case IDM_DELETE:
-      if (DeleteFiles(pRequest->szArchive, pszFiles)) {
-        Fail(pInfo, "Unable to delete the specified files.");
-        return FALSE;
-      }
-      return TRUE;
+      if (pRequest->fDeleteArchive) return RunWholeArchiveDelete(pRequest, pszFiles);
+      return Judged(pInfo, DeleteFiles(pRequest->szArchive, pszFiles),
+                    "Unable to delete the specified files.");
     case IDM_EXTRACT:
-      if (ExtractFiles(pRequest->szArchive, pszFiles, pRequest->szExtractDir,
-                       pRequest->fNewerOnly, pRequest->fRestoreDirs)) {
-        Fail(pInfo, "Unable to extract the specified files.");
-        return FALSE;
-      }
-      return TRUE;
+      return Judged(pInfo,
+                    ExtractFiles(pRequest->szArchive, pszFiles, pRequest->szExtractDir,
+                                 pRequest->fNewerOnly, pRequest->fRestoreDirs),
+                    "Unable to extract the specified files.");
     case IDM_MAKEEXE:
-      if (MakeExe(pRequest->szArchive)) {
-        Fail(pInfo, "Unable to create .EXE file.");
-        return FALSE;
-      }
-      return TRUE;
+      return Judged(pInfo, MakeExe(pRequest->szArchive), "Unable to create .EXE file.");
     default:
       pRequest->Files = pszFiles;  // no back-end took it
       return TRUE;

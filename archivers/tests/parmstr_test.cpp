@@ -51,119 +51,119 @@ const ParmCase kCases[] = {
     // ZIP through PKZIP and PKUNZIP.
     {"pkzip list",
      [](ParmString& p, LaunchForm f) { Pkzip_ListParms(p, f, "PKZIP.EXE", aZip.c_str()); },
-     "PKZIP.EXE -vb C:\\A.zip c:\\fv.cap", "/C \"PKZIP.EXE -vb C:\\A.zip > c:\\fv.cap\""},
+     "PKZIP.EXE -vb C:\\A.zip c:\\fv.cap", "/C \"PKZIP.EXE -vb C:\\A.zip > c:\\fv.cap 2>&1\""},
     {"pkzip add update speed collect store move",
      [](ParmString& p, LaunchForm f) {
        Pkzip_AddParms(p, f, "C:\\ZIP\\ZIPPER.EXE", aZip.c_str(), "X.TXT Y.TXT", 2, 1, TRUE,
                       TRUE, TRUE);
      },
      "C:\\ZIP\\ZIPPER.EXE -u -r -p -m C:\\A.zip X.TXT Y.TXT c:\\fv.cap",
-     "/C \"C:\\ZIP\\ZIPPER.EXE -u -r -p -m C:\\A.zip X.TXT Y.TXT > c:\\fv.cap\""},
+     "/C \"C:\\ZIP\\ZIPPER.EXE -u -r -p -m C:\\A.zip X.TXT Y.TXT > c:\\fv.cap 2>&1\""},
     {"pkzip add freshen smallest",
      [](ParmString& p, LaunchForm f) {
        Pkzip_AddParms(p, f, "PKZIP.EXE", aZip.c_str(), "X.TXT", 1, 0, FALSE, FALSE, FALSE);
      },
      "PKZIP.EXE -f -ex C:\\A.zip X.TXT c:\\fv.cap",
-     "/C \"PKZIP.EXE -f -ex C:\\A.zip X.TXT > c:\\fv.cap\""},
+     "/C \"PKZIP.EXE -f -ex C:\\A.zip X.TXT > c:\\fv.cap 2>&1\""},
     {"pkzip add plain",
      [](ParmString& p, LaunchForm f) {
        Pkzip_AddParms(p, f, "PKZIP.EXE", aZip.c_str(), "X.TXT", 0, 1, FALSE, FALSE, FALSE);
      },
-     "PKZIP.EXE C:\\A.zip X.TXT c:\\fv.cap", "/C \"PKZIP.EXE C:\\A.zip X.TXT > c:\\fv.cap\""},
+     "PKZIP.EXE C:\\A.zip X.TXT c:\\fv.cap", "/C \"PKZIP.EXE C:\\A.zip X.TXT > c:\\fv.cap 2>&1\""},
     {"pkzip delete",
      [](ParmString& p, LaunchForm f) {
        Pkzip_DeleteParms(p, f, "PKZIP.EXE", aZip.c_str(), "X.TXT Y.TXT");
      },
      "PKZIP.EXE -d C:\\A.zip X.TXT Y.TXT c:\\fv.cap",
-     "/C \"PKZIP.EXE -d C:\\A.zip X.TXT Y.TXT > c:\\fv.cap\""},
+     "/C \"PKZIP.EXE -d C:\\A.zip X.TXT Y.TXT > c:\\fv.cap 2>&1\""},
     {"pkunzip extract all, no options",
      [](ParmString& p, LaunchForm f) {
        Pkzip_ExtractParms(p, f, "PKUNZIP.EXE", aZip.c_str(), "", "D:\\OUT", FALSE, FALSE);
      },
      "PKUNZIP.EXE -o C:\\A.zip D:\\OUT  c:\\fv.cap",
-     "/C \"PKUNZIP.EXE -o C:\\A.zip D:\\OUT  > c:\\fv.cap\""},
+     "/C \"PKUNZIP.EXE -o C:\\A.zip D:\\OUT  > c:\\fv.cap 2>&1\""},
     {"pkunzip extract newer, restore dirs",
      [](ParmString& p, LaunchForm f) {
        Pkzip_ExtractParms(p, f, "PKUNZIP.EXE", aZip.c_str(), "X.TXT", "D:\\OUT", TRUE, TRUE);
      },
      "PKUNZIP.EXE -o -n -d C:\\A.zip D:\\OUT X.TXT c:\\fv.cap",
-     "/C \"PKUNZIP.EXE -o -n -d C:\\A.zip D:\\OUT X.TXT > c:\\fv.cap\""},
+     "/C \"PKUNZIP.EXE -o -n -d C:\\A.zip D:\\OUT X.TXT > c:\\fv.cap 2>&1\""},
 
     // ZIP through InfoZIP.
     {"unzip list",
      [](ParmString& p, LaunchForm f) { InfoZip_ListParms(p, f, "UNZIP.EXE", aZip.c_str()); },
-     "UNZIP.EXE -v C:\\A.zip c:\\fv.cap", "/C \"UNZIP.EXE -v C:\\A.zip > c:\\fv.cap\""},
+     "UNZIP.EXE -v C:\\A.zip c:\\fv.cap", "/C \"UNZIP.EXE -v C:\\A.zip > c:\\fv.cap 2>&1\""},
     {"zip add, speed, store paths: no switch",
      [](ParmString& p, LaunchForm f) {
        InfoZip_AddParms(p, f, "ZIP.EXE", aZip.c_str(), "X.TXT", 0, 1, FALSE, TRUE, FALSE);
      },
-     "ZIP.EXE C:\\A.zip X.TXT c:\\fv.cap", "/C \"ZIP.EXE C:\\A.zip X.TXT > c:\\fv.cap\""},
+     "ZIP.EXE C:\\A.zip X.TXT c:\\fv.cap", "/C \"ZIP.EXE C:\\A.zip X.TXT > c:\\fv.cap 2>&1\""},
     {"zip add every switch",
      [](ParmString& p, LaunchForm f) {
        InfoZip_AddParms(p, f, "ZIP.EXE", aZip.c_str(), "X.TXT", 1, 0, TRUE, FALSE, TRUE);
      },
      "ZIP.EXE -f -9 -r -j -m C:\\A.zip X.TXT c:\\fv.cap",
-     "/C \"ZIP.EXE -f -9 -r -j -m C:\\A.zip X.TXT > c:\\fv.cap\""},
+     "/C \"ZIP.EXE -f -9 -r -j -m C:\\A.zip X.TXT > c:\\fv.cap 2>&1\""},
     {"zip add update",
      [](ParmString& p, LaunchForm f) {
        InfoZip_AddParms(p, f, "ZIP.EXE", aZip.c_str(), "X.TXT", 2, 1, FALSE, TRUE, FALSE);
      },
-     "ZIP.EXE -u C:\\A.zip X.TXT c:\\fv.cap", "/C \"ZIP.EXE -u C:\\A.zip X.TXT > c:\\fv.cap\""},
+     "ZIP.EXE -u C:\\A.zip X.TXT c:\\fv.cap", "/C \"ZIP.EXE -u C:\\A.zip X.TXT > c:\\fv.cap 2>&1\""},
     {"zip delete",
      [](ParmString& p, LaunchForm f) {
        InfoZip_DeleteParms(p, f, "ZIP.EXE", aZip.c_str(), "X.TXT");
      },
-     "ZIP.EXE -d C:\\A.zip X.TXT c:\\fv.cap", "/C \"ZIP.EXE -d C:\\A.zip X.TXT > c:\\fv.cap\""},
+     "ZIP.EXE -d C:\\A.zip X.TXT c:\\fv.cap", "/C \"ZIP.EXE -d C:\\A.zip X.TXT > c:\\fv.cap 2>&1\""},
     {"unzip extract newer, no restore",
      [](ParmString& p, LaunchForm f) {
        InfoZip_ExtractParms(p, f, "UNZIP.EXE", aZip.c_str(), "X.TXT", "D:\\OUT", TRUE, FALSE);
      },
      "UNZIP.EXE -o -f -j C:\\A.zip X.TXT -d D:\\OUT c:\\fv.cap",
-     "/C \"UNZIP.EXE -o -f -j C:\\A.zip X.TXT -d D:\\OUT > c:\\fv.cap\""},
+     "/C \"UNZIP.EXE -o -f -j C:\\A.zip X.TXT -d D:\\OUT > c:\\fv.cap 2>&1\""},
     {"unzip extract all, restore dirs",
      [](ParmString& p, LaunchForm f) {
        InfoZip_ExtractParms(p, f, "UNZIP.EXE", aZip.c_str(), "", "D:\\OUT", FALSE, TRUE);
      },
      "UNZIP.EXE -o C:\\A.zip  -d D:\\OUT c:\\fv.cap",
-     "/C \"UNZIP.EXE -o C:\\A.zip  -d D:\\OUT > c:\\fv.cap\""},
+     "/C \"UNZIP.EXE -o C:\\A.zip  -d D:\\OUT > c:\\fv.cap 2>&1\""},
 
     // LZH through LH.
     {"lh list",
      [](ParmString& p, LaunchForm f) { Lh_ListParms(p, f, "LH.EXE", aLzh.c_str()); },
-     "LH.EXE L C:\\A.lzh /sio c:\\fv.cap", "/C \"LH.EXE L C:\\A.lzh  /sio > c:\\fv.cap\""},
+     "LH.EXE L C:\\A.lzh /sio c:\\fv.cap", "/C \"LH.EXE L C:\\A.lzh  /sio > c:\\fv.cap 2>&1\""},
     {"lh add update collect move",
      [](ParmString& p, LaunchForm f) {
        Lh_AddParms(p, f, "LH.EXE", aLzh.c_str(), "X.TXT", 2, TRUE, FALSE, TRUE);
      },
      "LH.EXE M C:\\A.lzh X.TXT /m /s /i /o c:\\fv.cap",
-     "/C \"LH.EXE M C:\\A.lzh X.TXT /m /s /i /o > c:\\fv.cap\""},
+     "/C \"LH.EXE M C:\\A.lzh X.TXT /m /s /i /o > c:\\fv.cap 2>&1\""},
     {"lh add freshen, store paths",
      [](ParmString& p, LaunchForm f) {
        Lh_AddParms(p, f, "LH.EXE", aLzh.c_str(), "X.TXT", 1, FALSE, TRUE, FALSE);
      },
      "LH.EXE A C:\\A.lzh X.TXT /m /s /i /o c:\\fv.cap",
-     "/C \"LH.EXE A C:\\A.lzh X.TXT /m /s /i /o > c:\\fv.cap\""},
+     "/C \"LH.EXE A C:\\A.lzh X.TXT /m /s /i /o > c:\\fv.cap 2>&1\""},
     {"lh add plain",
      [](ParmString& p, LaunchForm f) {
        Lh_AddParms(p, f, "LH.EXE", aLzh.c_str(), "X.TXT", 0, FALSE, FALSE, FALSE);
      },
      "LH.EXE A C:\\A.lzh X.TXT /i /o c:\\fv.cap",
-     "/C \"LH.EXE A C:\\A.lzh X.TXT /i /o > c:\\fv.cap\""},
+     "/C \"LH.EXE A C:\\A.lzh X.TXT /i /o > c:\\fv.cap 2>&1\""},
     {"lh delete",
      [](ParmString& p, LaunchForm f) { Lh_DeleteParms(p, f, "LH.EXE", aLzh.c_str(), "X.TXT"); },
-     "LH.EXE D C:\\A.lzh X.TXT c:\\fv.cap", "/C \"LH.EXE D C:\\A.lzh X.TXT > c:\\fv.cap\""},
+     "LH.EXE D C:\\A.lzh X.TXT c:\\fv.cap", "/C \"LH.EXE D C:\\A.lzh X.TXT > c:\\fv.cap 2>&1\""},
     {"lh extract all, restore dirs",
      [](ParmString& p, LaunchForm f) {
        Lh_ExtractParms(p, f, "LH.EXE", aLzh.c_str(), "", "D:\\OUT", TRUE);
      },
      "LH.EXE X C:\\A.lzh D:\\OUT  /s /i /o c:\\fv.cap",
-     "/C \"LH.EXE X C:\\A.lzh D:\\OUT  /s /i /o  > c:\\fv.cap\""},
+     "/C \"LH.EXE X C:\\A.lzh D:\\OUT  /s /i /o  > c:\\fv.cap 2>&1\""},
     {"lh extract named, flat",
      [](ParmString& p, LaunchForm f) {
        Lh_ExtractParms(p, f, "LH.EXE", aLzh.c_str(), "X.TXT", "D:\\OUT", FALSE);
      },
      "LH.EXE X C:\\A.lzh D:\\OUT X.TXT /i /o c:\\fv.cap",
-     "/C \"LH.EXE X C:\\A.lzh D:\\OUT X.TXT /i /o  > c:\\fv.cap\""},
+     "/C \"LH.EXE X C:\\A.lzh D:\\OUT X.TXT /i /o  > c:\\fv.cap 2>&1\""},
 
     // Names that hold blanks are quoted; the rest stays as it is.
     {"blanks in archiver, archive and target",
@@ -174,7 +174,7 @@ const ParmCase kCases[] = {
      "\"C:\\My Tools\\unzip.exe\" -o \"C:\\My Zips\\a b.zip\" \"x y.txt\" z.txt -d \"D:\\Out "
      "Dir\" c:\\fv.cap",
      "/C \"\"C:\\My Tools\\unzip.exe\" -o \"C:\\My Zips\\a b.zip\" \"x y.txt\" z.txt -d "
-     "\"D:\\Out Dir\" > c:\\fv.cap\""},
+     "\"D:\\Out Dir\" > c:\\fv.cap 2>&1\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Archivers, ParmTable, ::testing::ValuesIn(kCases));
@@ -184,17 +184,30 @@ TEST(MakeExeParms, OneFormEach) {
   CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\TOOLS.LZH";
   ArchiveType(szArchive);
   Lh_MakeExeParms(parms, "C:\\LH\\SE.EXE", szArchive);
-  EXPECT_STREQ(parms.Text(), "/C \"copy /b C:\\LH\\SE.EXE + C:\\ARC\\TOOLS.lzh C:\\ARC\\TOOLS.exe\"");
+  EXPECT_STREQ(parms.Text(),
+               "/C \"copy /b C:\\LH\\SE.EXE + C:\\ARC\\TOOLS.lzh C:\\ARC\\TOOLS.exe > c:\\fv.cap 2>&1\"");
   EXPECT_STREQ(szArchive, "C:\\ARC\\TOOLS.lzh");
 
-  parms.Clear();
-  Lh_MakeExeParms(parms, "C:\\LH\\SE.EXE", "C:\\My Arc\\t.lzh");
-  EXPECT_STREQ(parms.Text(),
-               "/C \"copy /b C:\\LH\\SE.EXE + \"C:\\My Arc\\t.lzh\" \"C:\\My Arc\\t.exe\"\"");
+  // Names with blanks, and names with copy's join sign, are each one operand.
+  struct {
+    PCSZ pszSelfExtractor, pszArchive, pszExpected;
+  } cases[] = {
+      {"C:\\LH\\SE.EXE", "C:\\My Arc\\t.lzh",
+       "/C \"copy /b C:\\LH\\SE.EXE + \"C:\\My Arc\\t.lzh\" \"C:\\My Arc\\t.exe\" > c:\\fv.cap 2>&1\""},
+      {"C:\\LH\\SE.EXE", "C:\\ARC\\c++.lzh",
+       "/C \"copy /b C:\\LH\\SE.EXE + \"C:\\ARC\\c++.lzh\" \"C:\\ARC\\c++.exe\" > c:\\fv.cap 2>&1\""},
+      {"C:\\L+H\\SE.EXE", "C:\\A+B C\\t.lzh",
+       "/C \"copy /b \"C:\\L+H\\SE.EXE\" + \"C:\\A+B C\\t.lzh\" \"C:\\A+B C\\t.exe\" > c:\\fv.cap 2>&1\""},
+  };
+  for (auto& c : cases) {
+    parms.Clear();
+    Lh_MakeExeParms(parms, c.pszSelfExtractor, c.pszArchive);
+    EXPECT_STREQ(parms.Text(), c.pszExpected);
+  }
 
   parms.Clear();
   Pkzip_MakeExeParms(parms, "C:\\A.zip");
-  EXPECT_STREQ(parms.Text(), "/C \"ZIP2EXE C:\\A.zip\"");
+  EXPECT_STREQ(parms.Text(), "/C \"ZIP2EXE C:\\A.zip > c:\\fv.cap 2>&1\"");
 }
 
 TEST(ParmString, PieceThatDoesNotFitIsNotWrittenAndMarksTheString) {

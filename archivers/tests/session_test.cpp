@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -281,8 +282,10 @@ TEST_F(ArchiverSession, InfoZipAddsWhatATypedSpecificationMatches) {
             (std::vector<std::string>{"IN/-c.txt", "IN/a.txt", "IN/b.TXT", "IN/d e.txt",
                                       "IN/skip.dat", "IN/sub/", "IN/sub/f.txt"}));
 
-  // Matching nothing: ZIP says so, and the archive is as it was.
-  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\*.zz"), 0, 1, FALSE, FALSE, FALSE), 0u);
+  // Matching nothing: ZIP says so and fails ("nothing to do"), and the
+  // archive is as it was.
+  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\*.zz"), 0, 1, FALSE, FALSE, FALSE), 12u);
+  EXPECT_EQ(LastArchiverVerdict(), ARCHIVER_FAILED);
   EXPECT_NE(ReadAll(C("fv.cap")).find("*.zz"), std::string::npos) << ReadAll(C("fv.cap"));
   EXPECT_EQ(Members("OUT/WILD.zip").size(), 4u);
 }
@@ -711,6 +714,117 @@ TEST_F(ArchiverSession, SelfExtractorsOfThePkzipAndLhFamilies) {
   std::string module = ReadAll(drives.InstallDir() + "/SE.EXE");
   ASSERT_FALSE(module.empty());
   EXPECT_EQ(ReadAll(C("ARC/T.exe")), module + ReadAll(C("ARC/T.lzh")));
+}
+
+// ---- The archiver's own verdict --------------------------------------------
+
+// Each family fails an operation whose archiver reports an error, and its
+// reason is among the capture's last lines (standard error included).
+TEST_F(ArchiverSession, AnArchiverThatReportsAnErrorFailsTheOperation) {
+  Write("IN/one.txt", "one");
+  Write("BLOCK", "a file where a folder would have to be");
+  struct Family {
+    const char* infoZip;
+    const char* archive;
+  } families[] = {{"0", "C:\\ARC\\PK.ZIP"}, {"1", "C:\\ARC\\IZ.ZIP"}, {"0", "C:\\ARC\\L.LZH"}};
+  fs::create_directories(C("ARC"));
+  for (const Family& family : families) {
+    Set("InfoZIP", family.infoZip);
+    CHAR szArchive[CCHMAXPATH];
+    std::snprintf(szArchive, sizeof szArchive, "%s", family.archive);
+    ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\one.txt"), 0, 0, FALSE, FALSE, FALSE), 0u)
+        << family.archive << "\n" << ReadAll(C("fv.cap"));
+    EXPECT_EQ(LastArchiverVerdict(), ARCHIVER_DONE) << family.archive;
+    std::string before = ReadAll(C(std::string("ARC/") + fs::path(szArchive).filename().string()));
+
+    struct Step {
+      const char* what;
+      std::function<ULONG()> run;
+    } steps[] = {
+        {"add of a file that is not there",
+         [&] { return AddFiles(szArchive, HeapList("C:\\IN\\missing.txt"), 0, 0, FALSE, FALSE, FALSE); }},
+        {"delete of a name the archive lacks",
+         [&] { return DeleteFiles(szArchive, HeapList("nothere.txt")); }},
+        {"extract below a file",
+         [&] { return ExtractFiles(szArchive, HeapList(""), "C:\\BLOCK\\OUT", FALSE, FALSE); }},
+    };
+    for (const Step& step : steps) {
+      os2p::win::ClearRecordedMessageBoxes();
+      EXPECT_NE(step.run(), 0u) << family.archive << ": " << step.what << "\n" << ReadAll(C("fv.cap"));
+      EXPECT_EQ(LastArchiverVerdict(), ARCHIVER_FAILED) << family.archive << ": " << step.what;
+      CHAR szLines[1024];
+      EXPECT_GT(ArchiverLastLines(szLines, sizeof szLines), 0u) << family.archive << ": " << step.what;
+      EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+    }
+    // Nothing was lost on the way.
+    EXPECT_EQ(ReadAll(C(std::string("ARC/") + fs::path(szArchive).filename().string())), before)
+        << family.archive;
+  }
+}
+
+// InfoZIP's warnings are no failure: the files are out, and the archiver's
+// lines say what it warned about. A freshen with nothing to freshen is done.
+TEST_F(ArchiverSession, InfoZipWarningsCountAsDone) {
+  UseInfoZip();
+  Write("IN/one.txt", "one");
+  CHAR szArchive[CCHMAXPATH] = "C:\\GOOD.ZIP";
+  ASSERT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\one.txt"), 0, 0, FALSE, FALSE, FALSE), 0u);
+  Write("PADDED.zip", "JUNKJUNK" + ReadAll(C("GOOD.zip")));
+
+  CHAR szPadded[CCHMAXPATH] = "C:\\PADDED.ZIP";
+  EXPECT_EQ(ExtractFiles(szPadded, HeapList(""), "C:\\OUT", FALSE, FALSE), 0u);
+  EXPECT_EQ(LastArchiverVerdict(), ARCHIVER_WARNINGS);
+  EXPECT_EQ(ReadAll(C("OUT/one.txt")), "one");
+  CHAR szLines[1024];
+  ASSERT_GT(ArchiverLastLines(szLines, sizeof szLines), 0u);
+  EXPECT_NE(std::string(szLines).find("extra bytes"), std::string::npos) << szLines;
+
+  for (ULONG ulMode : {1u, 2u}) {
+    EXPECT_EQ(AddFiles(szArchive, HeapList("C:\\IN\\one.txt"), ulMode, 0, FALSE, FALSE, FALSE), 0u)
+        << ulMode;
+    EXPECT_EQ(LastArchiverVerdict(), ARCHIVER_WARNINGS) << ulMode;
+  }
+}
+
+// The capture's last lines: at most five, blank ones passed over, each cut
+// to a readable length, unprintable characters shown as "?".
+TEST_F(ArchiverSession, LastLinesOfTheCapture) {
+  CHAR szLines[2048];
+  fs::remove(C("fv.cap"));
+  EXPECT_EQ(ArchiverLastLines(szLines, sizeof szLines), 0u);
+  EXPECT_STREQ(szLines, "");
+
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "line " + std::to_string(i) + "\r\n";
+  many += "\n  \n" + std::string(300, 'x') + "\nbell\a and\ttab\n\n";
+  Write("fv.cap", many);
+  EXPECT_EQ(ArchiverLastLines(szLines, sizeof szLines), 5u);
+  EXPECT_EQ(std::string(szLines), "line 4997\nline 4998\nline 4999\n" + std::string(157, 'x') +
+                                      "...\nbell? and tab");
+  // A small buffer holds what fits, ended.
+  CHAR szSmall[8];
+  ArchiverLastLines(szSmall, sizeof szSmall);
+  EXPECT_STREQ(szSmall, "line 49");
+}
+
+// Make EXE fails when the join or ZIP2EXE does; a name with "+" is joined.
+TEST_F(ArchiverSession, SelfExtractorFailuresAndNamesWithPlus) {
+  Write("IN/one.txt", "one");
+  fs::create_directories(C("ARC"));
+  CHAR szLzh[CCHMAXPATH] = "C:\\ARC\\c++.LZH";
+  ASSERT_EQ(AddFiles(szLzh, HeapList("C:\\IN\\one.txt"), 0, 0, FALSE, FALSE, FALSE), 0u);
+  Set("LHSeFile", "P:\\SE.EXE");
+  ASSERT_EQ(MakeExe(szLzh), 0u) << ReadAll(C("fv.cap"));
+  EXPECT_EQ(ReadAll(C("ARC/c++.exe")), ReadAll(drives.InstallDir() + "/SE.EXE") + ReadAll(C("ARC/c++.lzh")));
+
+  Set("LHSeFile", "P:\\NOSUCHSE.EXE");
+  EXPECT_NE(MakeExe(szLzh), 0u);
+  EXPECT_EQ(LastArchiverVerdict(), ARCHIVER_FAILED);
+
+  CHAR szZip[CCHMAXPATH] = "C:\\ARC\\MISSING.ZIP";
+  EXPECT_NE(MakeExe(szZip), 0u);
+  EXPECT_EQ(LastArchiverVerdict(), ARCHIVER_FAILED);
+  EXPECT_FALSE(fs::exists(C("ARC/MISSING.exe")));
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ Command ParseCommand(const std::string& commandText) {
   Command command;
   command.words = SplitWords(commandText);
   size_t n = command.words.size();
+  if (n >= 2 && command.words[n - 1].raw == "2>&1") {
+    command.errorToOutput = true;
+    command.words.resize(--n);
+  }
   if (n >= 3) {
     const std::string& sign = command.words[n - 2].raw;
     if (sign == ">" || sign == ">>") {

@@ -5,7 +5,8 @@
 // Words are separated by blanks and tabs; double quotes group blanks into a
 // word and are removed; backslashes are plain characters. Redirection is
 // recognised only at the end: an unquoted word ">" or ">>" followed by one
-// last word, the target. Every other character, ">" inside a word or a
+// last word, the target; after it, an unquoted last word "2>&1" sends
+// standard error where standard output goes. Every other character, ">" inside a word or a
 // quoted ">" included, is part of a word: nothing in a word can start,
 // chain or pipe another command.
 #pragma once
@@ -24,6 +25,7 @@ struct Command {
   std::vector<Word> words;     // program (or built-in) first
   std::string redirectTarget;  // empty: standard output stays as it is
   bool append = false;         // ">>"
+  bool errorToOutput = false;  // "2>&1"
 };
 
 // The command text of the argument string: after "/C" and its blanks, with

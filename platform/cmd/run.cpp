@@ -17,8 +17,19 @@ namespace {
 
 constexpr int kNotStarted = 1;
 
+// Standard error joins standard output only once that has its target, so
+// that a failed redirection is still reported where the caller sees it.
+void JoinErrorToOutput(const Command& command) {
+  if (!command.errorToOutput) return;
+  std::fflush(stderr);
+  dup2(STDOUT_FILENO, STDERR_FILENO);
+}
+
 bool Redirect(const Command& command) {
-  if (command.redirectTarget.empty()) return true;
+  if (command.redirectTarget.empty()) {
+    JoinErrorToOutput(command);
+    return true;
+  }
   std::string host;
   APIRET rc = os2p::fs::ToHostPath(command.redirectTarget.c_str(), host, true);
   if (rc != NO_ERROR) {
@@ -37,6 +48,7 @@ bool Redirect(const Command& command) {
     dup2(fd, STDOUT_FILENO);  // the duplicate does not inherit close-on-exec
     close(fd);
   }
+  JoinErrorToOutput(command);
   return true;
 }
 

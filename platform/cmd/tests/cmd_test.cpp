@@ -126,6 +126,34 @@ TEST_F(CmdTest, OwnWordsJoinedAppendAndExitCode) {
   EXPECT_EQ(C("out.txt"), "recorded 0\n");
 }
 
+// "2>&1" after the redirection puts standard error into the same file, after
+// what was written before it; without it the file holds standard output only.
+TEST_F(CmdTest, StandardErrorJoinsTheRedirection) {
+  setenv("RECORDER_STDERR", "recorder: trouble", 1);
+  setenv("RECORDER_EXIT", "9", 1);
+  struct Case {
+    std::string line;
+    std::string capture;
+  };
+  const Case cases[] = {
+      {"/C \"recorder a > c:\\out.txt 2>&1\"", "recorded 1\nrecorder: trouble\n"},
+      {"/C \"recorder a > c:\\out.txt\"", "recorded 1\n"},
+      // Quoted, it is a word for the program, and the redirection before it
+      // is no longer the last thing on the line.
+      {"/C \"recorder a > c:\\out.txt \"2>&1\"\"", ""},
+  };
+  for (const Case& c : cases) {
+    unlink(CHost("out.txt").c_str());
+    EXPECT_EQ(Run(c.line), 9) << c.line;
+    if (c.capture.empty())
+      EXPECT_EQ(Recorded(), (std::vector<std::string>{"a", ">", Host("{C}/out.txt"), "2>&1"}))
+          << c.line;
+    else
+      EXPECT_EQ(C("out.txt"), c.capture) << c.line;
+  }
+  unsetenv("RECORDER_STDERR");
+}
+
 TEST_F(CmdTest, MissingProgramWritesOneLineAndFails) {
   for (std::string name : {"nosuchprog", "no;such$(id)`id`&x|y"}) {
     std::string line = "/C \"" + name + " -v x.zip > c:\\fv.cap\"";

@@ -1,6 +1,7 @@
 // Test helper: writes its arguments (after argv[0]), each ended by a NUL,
 // into the host file named by RECORDER_OUT, prints "recorded N" on standard
-// output and exits with the code in RECORDER_EXIT (0 without it).
+// output (and the text of RECORDER_STDERR, when set, on standard error) and
+// exits with the code in RECORDER_EXIT (0 without it).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     std::fclose(out);
   }
   std::printf("recorded %d\n", argc - 1);
+  std::fflush(stdout);
+  if (const char* error = std::getenv("RECORDER_STDERR")) std::fprintf(stderr, "%s\n", error);
   const char* code = std::getenv("RECORDER_EXIT");
   return code ? std::atoi(code) : 0;
 }
