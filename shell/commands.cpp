@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actions.h"
 #include "arcfunc.h"
 #include "client.h"
 #include "dialogs.h"
@@ -153,7 +154,7 @@ static const CMDENTRY Commands[] = {
     {IDM_DELETE, CmdNothing},
     {IDM_VIEW, CmdView},
     {IDM_EXTRACT, CmdNothing},
-    {IDM_MAKEEXE, CmdNothing},
+    {IDM_MAKEEXE, CmdMakeExe},
     {IDM_CANCEL, CmdCancel},
     {IDM_OPTIONS, CmdNothing},
     {IDM_SETTINGS, CmdSettings},
