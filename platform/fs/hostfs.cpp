@@ -329,10 +329,15 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsHostExecutable(const std::string& path) {
+  return IsRegularFile(path) && access(path.c_str(), X_OK) == 0;
+}
+
+// A file named by its path: a host program, or a DOS image, which carries no
+// execute bit on the host and is marked by its extension.
 bool IsProgramFile(const std::string& path) {
+  if (IsHostExecutable(path)) return true;
   if (!IsRegularFile(path)) return false;
-  if (access(path.c_str(), X_OK) == 0) return true;
-  // DOS programs carry no execute bit on the host; their extension marks them.
   std::string ext = LowerAscii(ExtensionOf(path));
   return ext == ".exe" || ext == ".com";
 }
@@ -348,10 +353,12 @@ std::vector<std::string> ProgramCandidates(const std::string& name) {
   return names;
 }
 
-bool FindInHostDir(const std::string& dir, const std::string& name, std::string& found) {
+// isProgram says what counts as a program file there.
+bool FindInHostDir(const std::string& dir, const std::string& name, std::string& found,
+                   bool (*isProgram)(const std::string&)) {
   for (const std::string& candidate : ProgramCandidates(name)) {
     std::string match;
-    if (MatchInDir(dir, candidate, match) && IsProgramFile(JoinHost(dir, match))) {
+    if (MatchInDir(dir, candidate, match) && isProgram(JoinHost(dir, match))) {
       found = JoinHost(dir, match);
       return true;
     }
@@ -449,12 +456,15 @@ bool FindProgram(const char* name, std::string& hostPath) {
     std::string dir = text.substr(0, text.size() - base.size());
     if (dir.empty() || base.empty()) return false;
     for (const std::string& hostDir : HostDirsOf(dir.c_str())) {
-      if (FindInHostDir(hostDir, base, hostPath)) return true;
+      if (FindInHostDir(hostDir, base, hostPath, IsProgramFile)) return true;
     }
     return false;
   }
-  if (FindInHostDir(CurrentHostDirectory(), text, hostPath)) return true;
-  if (FindInHostDir(SystemDir(), text, hostPath)) return true;
+  // A bare name is searched for only where programs are installed: never in
+  // the current directory, which is wherever the user last opened a file (a
+  // download folder), and only host executables, so a file that merely has
+  // a program's name is never started.
+  if (FindInHostDir(SystemDir(), text, hostPath, IsHostExecutable)) return true;
   std::string path = Getenv("PATH");
   size_t start = 0;
   while (start <= path.size()) {
@@ -462,7 +472,8 @@ bool FindProgram(const char* name, std::string& hostPath) {
     if (end == std::string::npos) end = path.size();
     std::string dir = path.substr(start, end - start);
     start = end + 1;
-    if (!dir.empty() && dir[0] == '/' && FindInHostDir(dir, text, hostPath)) return true;
+    if (!dir.empty() && dir[0] == '/' && FindInHostDir(dir, text, hostPath, IsHostExecutable))
+      return true;
   }
   return false;
 }

@@ -74,14 +74,16 @@ APIRET ToHostPath(const char* dosPath, std::string& hostPath, bool forWrite = fa
 // drive holds it or the DOS form would not fit CCHMAXPATH.
 bool ToDosPath(const std::string& hostPath, std::string& dosPath);
 
-// Looks a program name up as OS/2 does: a name with a drive or a backslash is
-// a path; otherwise the current directory, then the personality's system
-// directory, then the directories of the host's PATH. The extension is
-// optional and matching is case-insensitive ("ZIP.EXE" finds a host program
-// "zip", "old" finds "OLD.EXE"). A candidate is a regular file that is
-// executable on the host or named .EXE or .COM (a DOS program).
-// "CMD.EXE" (or "CMD", with any directory) always names the personality's own
-// command processor, the program "cmd" in SystemDir().
+// Looks a program name up: a name with a drive or a backslash is a path and
+// names only that file, a host executable or a DOS image (.EXE or .COM, which
+// carry no execute bit here). A bare name is looked for in the program's own
+// directory, SystemDir(), then in the absolute directories of the host's
+// PATH, and there only host executables count; the current directory is never
+// searched, so a program planted where the user opens files never runs in
+// place of the one installed. The extension is optional and matching is
+// case-insensitive when no exact match exists ("ZIP.EXE" finds a host
+// program "zip"). "CMD.EXE" (or "CMD", with any directory) always names the
+// personality's own command processor, the program "cmd" in SystemDir().
 bool FindProgram(const char* name, std::string& hostPath);
 
 // The directory that holds the personality's own programs (the command

@@ -229,13 +229,17 @@ TEST_F(CmdTest, FailedCopyLeavesTheTargetAlone) {
 
 namespace {
 
-// The current directory is searched first, as on OS/2; a downloads folder
-// there must still run nothing that is not a host program: no file without
-// execute permission, no DOS image, no text file through a shell.
-TEST_F(CmdTest, OnlyHostProgramsRunFromTheCurrentDirectory) {
+// A bare program name is never looked for in the current directory (a
+// downloads folder): nothing planted there runs, neither a host program, a
+// file without execute permission, a DOS image nor a text file through a
+// shell; the program of that name on PATH runs instead.
+TEST_F(CmdTest, NothingRunsFromTheCurrentDirectory) {
   std::string script = "#!/bin/sh\ntouch pwned\n";
-  drives.WriteFile('C', "DOWNLOAD/recorder", script);       // plain file: passed over
-  drives.WriteFile('C', "DOWNLOAD/UNZIP.EXE", script);      // found by its extension, not run
+  std::string planted = drives.WriteFile('C', "DOWNLOAD/recorder", script);
+  chmod(planted.c_str(), 0755);                              // a host program: passed over
+  std::string tool = drives.WriteFile('C', "DOWNLOAD/Tool.Exe", script);
+  chmod(tool.c_str(), 0755);
+  drives.WriteFile('C', "DOWNLOAD/UNZIP.EXE", script);      // unzip on PATH runs instead
   drives.WriteFile('C', "DOWNLOAD/OLD.EXE", std::string("MZ\0\0", 4) + std::string(60, '\0'));
   std::string plain = drives.WriteFile('C', "DOWNLOAD/plain", "touch pwned\n");
   chmod(plain.c_str(), 0755);                                // executable, yet no program
@@ -243,13 +247,14 @@ TEST_F(CmdTest, OnlyHostProgramsRunFromTheCurrentDirectory) {
 
   EXPECT_EQ(Run("/C \"recorder a > c:\\out.txt\""), 0);
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"a"})) << "the recorder on PATH ran";
-  for (const char* name : {"unzip", "old", "plain"}) {
+  for (const char* name : {"TOOL.EXE", "tool", "old", "plain"}) {
     std::string line = std::string("/C \"") + name + " -v x.zip > c:\\fv.cap\"";
     EXPECT_NE(Run(line), 0) << line;
     std::string capture = C("fv.cap");
     ASSERT_FALSE(capture.empty()) << line;
     EXPECT_EQ(capture.find('\n'), capture.size() - 1) << capture;
   }
+  Run("/C \"unzip -v x.zip > c:\\fv.cap\"");
   EXPECT_FALSE(Exists('C', "DOWNLOAD/pwned"));
   EXPECT_FALSE(Exists('C', "pwned"));
 }

@@ -200,9 +200,6 @@ TEST(DriveMap, FindProgramLooksLikeOs2) {
   EXPECT_TRUE(FindProgram("c:\\tools\\old", found));
   EXPECT_EQ(found, dosProgram);
   EXPECT_FALSE(FindProgram("C:\\Tools\\data", found));
-  ASSERT_EQ(SetCurrentDirectory("C:\\Tools"), NO_ERROR);
-  EXPECT_TRUE(FindProgram("MyTool", found));
-  EXPECT_EQ(found, tool);
   // PATH is searched; "sh" is on every host.
   EXPECT_TRUE(FindProgram("SH.EXE", found));
   EXPECT_EQ(access(found.c_str(), X_OK), 0);
@@ -214,11 +211,10 @@ TEST(DriveMap, FindProgramLooksLikeOs2) {
   }
 }
 
-// The search reaches no further than the current directory, the system
-// directory and the absolute directories of PATH: a relative PATH entry
-// would follow the host's working directory, which is wherever the program
-// was started from; and a file without execute permission is data, not a
-// program, unless its extension marks a DOS image.
+// A bare name is searched for in the system directory and the absolute
+// directories of PATH only: a relative PATH entry would follow the host's
+// working directory, which is wherever the program was started from; and
+// there a file without execute permission is data, not a program.
 TEST(DriveMap, FindProgramSkipsRelativePathEntriesAndPlainFiles) {
   ScopedTestDrives drives;
   struct RestorePath {
@@ -243,6 +239,12 @@ TEST(DriveMap, FindProgramSkipsRelativePathEntriesAndPlainFiles) {
   ASSERT_NE(f, nullptr);
   fclose(f);
   chmod(absProg.c_str(), 0755);
+  std::string dosData = absBin + "/DATA.EXE";
+  f = fopen(dosData.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("MZ", f);
+  fclose(f);
+  chmod(dosData.c_str(), 0644);
   ASSERT_EQ(chdir(hostCwd.c_str()), 0);
   setenv("PATH", (std::string(".:sub::./sub:") + absBin).c_str(), 1);
   std::string found;
@@ -250,17 +252,64 @@ TEST(DriveMap, FindProgramSkipsRelativePathEntriesAndPlainFiles) {
   EXPECT_FALSE(FindProgram("subprog", found)) << found;
   EXPECT_TRUE(FindProgram("ABSPROG.EXE", found));
   EXPECT_EQ(found, absProg);
+  EXPECT_FALSE(FindProgram("DATA.EXE", found)) << "no execute bit on a searched directory: " << found;
+}
 
-  // In the current directory: a plain file is passed over for the program
-  // of the same name further on; a DOS image is found by its extension.
-  drives.WriteFile('C', "DOWNLOAD/absprog", "#!/bin/sh\ntouch pwned\n");
-  std::string dosImage = drives.WriteFile('C', "DOWNLOAD/Old.Com", "\xcd\x20");
-  ASSERT_EQ(SetCurrentDirectory("C:\\DOWNLOAD"), NO_ERROR);
-  EXPECT_TRUE(FindProgram("absprog", found));
-  EXPECT_EQ(found, absProg);
-  EXPECT_TRUE(FindProgram("OLD", found));
-  EXPECT_EQ(found, dosImage);
-  EXPECT_FALSE(FindProgram("C:\\DOWNLOAD\\absprog", found)) << "a path names only that file";
+// Programs planted in the current directory (a download folder the user
+// opened an archive from) never run in place of the installed ones, whatever
+// their kind or case; named by their path, they are found as named.
+TEST(DriveMap, FindProgramNeverTakesABareNameFromTheCurrentDirectory) {
+  ScopedTestDrives drives;
+  struct RestorePath {
+    std::string saved = getenv("PATH") ? getenv("PATH") : "";
+    ~RestorePath() { setenv("PATH", saved.c_str(), 1); }
+  } restorePath;
+  std::string absBin = drives.Root() + "/absbin";
+  mkdir(absBin.c_str(), 0755);
+  std::string installed = absBin + "/zapper";
+  FILE* f = fopen(installed.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  chmod(installed.c_str(), 0755);
+  setenv("PATH", absBin.c_str(), 1);
+  struct Planted {
+    const char* file;
+    const char* bytes;
+    mode_t mode;
+    const char* lookedUp;
+    const char* installedAs;  // what the bare name finds instead (nullptr: nothing)
+  };
+  const Planted cases[] = {
+      {"ZAPPER.EXE", "#!/bin/sh\ntouch pwned\n", 0755, "ZAPPER.EXE", "zapper"},
+      {"zapper", "#!/bin/sh\ntouch pwned\n", 0755, "ZAPPER", "zapper"},
+      {"ZAPPER.EXE", "MZ\x90\x00", 0644, "zapper.exe", "zapper"},
+      {"Nob.Exe", "#!/bin/sh\ntouch pwned\n", 0755, "NOB.EXE", nullptr},
+      {"Old.Com", "\xcd\x20", 0644, "OLD", nullptr},
+  };
+  for (const Planted& c : cases) {
+    std::string planted = drives.WriteFile('C', std::string("DOWNLOAD/") + c.file, c.bytes);
+    chmod(planted.c_str(), c.mode);
+    ASSERT_EQ(SetCurrentDirectory("C:\\DOWNLOAD"), NO_ERROR);
+    std::string found;
+    bool any = FindProgram(c.lookedUp, found);
+    EXPECT_NE(found, planted) << c.file;
+    if (c.installedAs) {
+      EXPECT_TRUE(any) << c.lookedUp;
+      EXPECT_EQ(found, absBin + "/" + c.installedAs) << c.lookedUp;
+    } else {
+      EXPECT_FALSE(any) << c.lookedUp << ": " << found;
+    }
+    EXPECT_TRUE(FindProgram((std::string("C:\\DOWNLOAD\\") + c.file).c_str(), found)) << c.file;
+    EXPECT_EQ(found, planted) << "a path names that file";
+    std::remove(planted.c_str());
+  }
+  // The command processor stays the personality's own, even with a CMD.EXE
+  // in the current directory.
+  std::string fake = drives.WriteFile('C', "DOWNLOAD/CMD.EXE", "#!/bin/sh\n");
+  chmod(fake.c_str(), 0755);
+  std::string cmd;
+  if (FindProgram("CMD.EXE", cmd)) EXPECT_EQ(cmd, SystemDir() + "/cmd");
+  EXPECT_NE(cmd, fake);
 }
 
 TEST(DriveMap, DefaultsWithoutConfiguration) {

@@ -97,10 +97,15 @@ TEST(DosQueryAppType, LooksNamesUpLikeProgramsAndLeavesTheTypeOnFailure) {
   os2p::fs::ScopedTestDrives drives;
   drives.WriteFile('C', "TOOLS/pkunzip.exe", MzImage());
   ULONG type = 0;
-  // Current directory, extension optional, any case.
-  ASSERT_EQ(os2p::fs::SetCurrentDirectory("C:\\TOOLS"), NO_ERROR);
-  EXPECT_EQ(DosQueryAppType("PKUNZIP", &type), NO_ERROR);
+  // A path, extension optional, any case.
+  EXPECT_EQ(DosQueryAppType("c:\\tools\\PKUNZIP", &type), NO_ERROR);
   EXPECT_EQ(type, ULONG(FAPPTYP_DOS));
+  // A bare name never finds the image in the current directory: it is the
+  // installed host program.
+  ASSERT_EQ(os2p::fs::SetCurrentDirectory("C:\\TOOLS"), NO_ERROR);
+  type = 0xdead;
+  EXPECT_EQ(DosQueryAppType("PKUNZIP", &type), NO_ERROR);
+  EXPECT_EQ(type & FAPPTYP_DOS, 0u) << "the DOS image in the current directory was taken";
   // Host programs along PATH and the personality's own command processor.
   for (PCSZ host : {"zip", "UNZIP.EXE", "CMD.EXE"}) {
     type = 0xdead;
