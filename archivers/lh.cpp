@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kestro.h"
 #include "listing.h"
 #include "literal.h"
 
@@ -10,6 +11,17 @@ namespace {
 
 PCSZ const pszDefaultLh = "LH.EXE";
 PCSZ const pszRule = "  --------";
+
+// A bare module name (the Archivers dialog offers "SE.EXE") is the module
+// installed beside the program: the current directory is wherever the last
+// archive was opened, and a file planted there must not become part of the
+// program the user is making.
+void LocateSelfExtractor(PCSZ pszSetting, PSZ pszModule, size_t cb) {
+  if (std::strpbrk(pszSetting, ":\\") || !szProgramDir[0])
+    std::snprintf(pszModule, cb, "%s", pszSetting);
+  else
+    std::snprintf(pszModule, cb, "%s\\%s", szProgramDir, pszSetting);
+}
 
 }  // namespace
 
@@ -129,8 +141,10 @@ ULONG Lh_MakeExe(PSZ pszArchive) {
   CHAR szSelfExtractor[CCHSETTING];
   QuerySettingString(KEY_LHSEFILE, "", szSelfExtractor);
   if (!szSelfExtractor[0]) return 1;
+  CHAR szModule[CCHMAXPATH + CCHSETTING];
+  LocateSelfExtractor(szSelfExtractor, szModule, sizeof szModule);
   ParmString& parms = ScratchParms();
-  Lh_MakeExeParms(parms, szSelfExtractor, pszArchive);
+  Lh_MakeExeParms(parms, szModule, pszArchive);
   return StartCommandProcessor(parms);
 }
 

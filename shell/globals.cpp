@@ -2,6 +2,7 @@
 
 HAB hab = 0;
 HINI hIni = 0;
+CHAR szProgramDir[CCHMAXPATH] = "";
 CHAR szDosSupport[CCHMAXPATH] = "";
 const CHAR szProductName[] = "Cratewise";
 const CHAR szAppName[] = "Kestro";

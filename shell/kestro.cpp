@@ -56,6 +56,7 @@ static void LocateFiles(PCSZ pszArgv0) {
   snprintf(szDir, sizeof(szDir), "%s", pszArgv0);
   PSZ pszLast = strrchr(szDir, '\\');
   if (pszLast) *pszLast = '\0';
+  snprintf(szProgramDir, sizeof(szProgramDir), "%s", szDir);
   BesideProgram(szProfilePath, sizeof(szProfilePath), szDir, "Kestro.ini");
   BesideProgram(szHelpLibrary, sizeof(szHelpLibrary), szDir, "Kestro.hlp");
   BesideProgram(szDosSupport, sizeof(szDosSupport), szDir, "Vornix.exe");

@@ -6,6 +6,7 @@
 
 extern HAB hab;                         // the main thread's anchor block
 extern HINI hIni;                       // the settings profile, open from start-up to WM_CLOSE
+extern CHAR szProgramDir[CCHMAXPATH];   // the program's own directory (argv[0] up to its last backslash)
 extern CHAR szDosSupport[CCHMAXPATH];   // "%s\Vornix.exe" beside the program
 extern const CHAR szProductName[];      // "Cratewise": titles and the help window
 extern const CHAR szAppName[];          // "Kestro": the client class and the profile's application

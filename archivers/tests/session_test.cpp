@@ -827,4 +827,22 @@ TEST_F(ArchiverSession, SelfExtractorFailuresAndNamesWithPlus) {
   EXPECT_FALSE(fs::exists(C("ARC/MISSING.exe")));
 }
 
+// The Archivers dialog's default "SE.EXE" names the module installed beside
+// the program, whatever the current directory holds.
+TEST_F(ArchiverSession, ABareSelfExtractorNameIsTheModuleBesideTheProgram) {
+  Write("IN/one.txt", "one");
+  Write("ARC/SE.EXE", "planted");
+  CHAR szLzh[CCHMAXPATH] = "C:\\ARC\\T.LZH";
+  ASSERT_EQ(AddFiles(szLzh, HeapList("C:\\IN\\one.txt"), 0, 0, FALSE, FALSE, FALSE), 0u);
+  ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("\\ARC"), NO_ERROR);
+  std::snprintf(szProgramDir, sizeof szProgramDir, "%s", "P:");
+  Set("LHSeFile", "SE.EXE");
+  ASSERT_EQ(MakeExe(szLzh), 0u);
+  DosSetCurrentDir("\\");
+  std::string module = ReadAll(drives.InstallDir() + "/SE.EXE");
+  ASSERT_FALSE(module.empty());
+  EXPECT_EQ(ReadAll(C("ARC/T.exe")), module + ReadAll(C("ARC/T.lzh")));
+}
+
 }  // namespace
