@@ -17,6 +17,7 @@
 
 using namespace os2p::testing;
 using kestro_test::MakeZip;
+using kestro_test::ProfileText;
 
 namespace {
 
@@ -51,6 +52,7 @@ class PlantedArchiver : public ::testing::TestWithParam<Planted> {};
 TEST_P(PlantedArchiver, NeverRunsWhileTheBundledOneLists) {
   const Planted& c = GetParam();
   StartOptions start;
+  start.files["P:\\Kestro.ini"] = ProfileText({});  // every setting at its default
   std::string folder = "C:\\DOWNLOAD\\";
   start.files[folder + c.file] = c.bytes;
   std::string archive = folder + c.archive;
