@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -283,6 +286,179 @@ TEST_F(KestroOnXvfb, EnterOnAnEntryShowsItsTextInAViewer) {
   EXPECT_FALSE(x_.FindViewable(title).has_value()) << "the viewer did not close";
   EXPECT_TRUE(run_.Running()) << "closing the viewer ended the program";
   window_ = main;
+  CloseAndExpectCleanEnd();
+}
+
+// A dialog as the test sees it on the screen, and its template's size in
+// dialog units.
+struct DialogSeen {
+  std::string title;
+  int cx = 0, cy = 0;
+  ScreenRect rect;
+};
+
+class FirstStartOnXvfb : public KestroOnXvfb {
+ protected:
+  // Waits for a viewable top-level window of that title whose id is not in
+  // skip; empty when none came in time.
+  std::optional<TopWindow> WaitWindow(const std::string& title, const std::vector<uint32_t>& skip = {}) {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until && run_.Running()) {
+      for (const TopWindow& w : x_.TopWindows()) {
+        if (w.viewable && w.title == title &&
+            std::find(skip.begin(), skip.end(), w.id) == skip.end())
+          return w;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  // Waits until the dialog is drawn: its light face, text (dark ink) on it,
+  // and something besides the face in every third of it (the controls are
+  // spread over the template, not heaped in a corner). A window just mapped
+  // may still show what was on the screen before, so all must hold at once.
+  void ExpectDrawnDialog(const TopWindow& window, int cx, int cy, const std::string& name) {
+    Picture inside;
+    std::string what;
+    auto drawn = [&] {
+      uint32_t face = inside.At(1, 1);
+      bool light = ((face >> 16) & 0xff) > 0xc0 && ((face >> 8) & 0xff) > 0xc0 && (face & 0xff) > 0xc0;
+      long ink = 0;
+      for (uint32_t pixel : inside.pixels) ink += IsInk(pixel) ? 1 : 0;
+      what = "face " + std::to_string(face) + ", ink " + std::to_string(ink) + ", other pixels by third:";
+      bool spread = true;
+      for (int third = 0; third < 3; ++third) {
+        ScreenRect band{0, inside.height * third / 3, inside.width, inside.height / 3};
+        long other = CountOtherThan(Crop(inside, band), face);
+        what += " " + std::to_string(other);
+        spread = spread && other > 20;
+      }
+      return light && ink > 200 && spread;
+    };
+    bool ok = false;
+    auto until = Clock::now() + std::chrono::seconds(20);
+    do {
+      std::string error;
+      ASSERT_TRUE(x_.Grab(x_.ScreenSize(), screen_, error)) << error;
+      inside = Crop(screen_, window.rect);
+      if ((ok = drawn())) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < until);
+    SaveScreenshot("kestro_dialog_" + name);
+    EXPECT_TRUE(ok) << window.title << " is not drawn: " << what;
+    seen_.push_back({window.title, cx, cy, window.rect});
+  }
+
+  // Every dialog is laid out in units of the same dialog font: pixels per
+  // unit agree between them, in each direction.
+  void ExpectOneDialogUnit() {
+    ASSERT_FALSE(seen_.empty());
+    double ux = double(seen_[0].rect.width) / seen_[0].cx;
+    double uy = double(seen_[0].rect.height) / seen_[0].cy;
+    EXPECT_GT(ux, 1.0);
+    EXPECT_GT(uy, 1.0);
+    for (const DialogSeen& d : seen_) {
+      EXPECT_NEAR(d.rect.width, ux * d.cx, 2.0) << d.title << " is not its template's width";
+      EXPECT_NEAR(d.rect.height, uy * d.cy, 2.0) << d.title << " is not its template's height";
+    }
+  }
+
+  // Types a key on the window of that title, found again for each try: a
+  // window just shown may still refuse events sent to it.
+  bool PressOn(const std::string& title, uint32_t keysym, uint16_t modifiers = 0) {
+    auto until = Clock::now() + std::chrono::seconds(10);
+    do {
+      std::optional<TopWindow> w = x_.FindViewable(title);
+      if (w && x_.PressKey(w->id, keysym, modifiers)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < until);
+    return false;
+  }
+
+  std::vector<DialogSeen> seen_;
+};
+
+constexpr uint32_t kKeysymEscape = 0xFF1B;
+constexpr uint16_t kControl = 4, kAlt = 8;
+
+// A new user's first start from the README: no drive map, an empty data
+// directory, no profile. Settings and Archivers come first and are
+// accepted with Enter, as are the questions to make both directories; the
+// archive named on the command line is then listed through the defaults
+// written. New archive and About are opened from the keyboard. Each dialog
+// is photographed and must be drawn, at its template's size.
+TEST_F(FirstStartOnXvfb, EnterThroughEveryDialogAndEachIsDrawn) {
+  run_.UseDefaultDriveMap();
+  std::string error;
+  std::string archive = run_.HostDir('H') + "/First.zip";
+  ASSERT_TRUE(MakeZipWithZip(archive, kSmallMembers, error)) << error;
+  ASSERT_TRUE(run_.Start(KESTRO_PROGRAM, {archive}, server_->Display(), error)) << error;
+
+  std::optional<TopWindow> settings = WaitWindow("Settings");
+  ASSERT_TRUE(settings) << "no Settings dialog; windows:" << Titles() << "\n" << run_.ErrorOutput();
+  EXPECT_FALSE(x_.FindViewable("Cratewise [h:\\first.zip]")) << "the main window comes after";
+  ExpectDrawnDialog(*settings, 156, 104, "settings");
+  ASSERT_TRUE(PressOn("Settings", kKeysymReturn));
+
+  // Two questions, one for each directory; then Archivers.
+  std::vector<uint32_t> answered;
+  for (int i = 0; i < 2; ++i) {
+    std::optional<TopWindow> question = WaitWindow("Directory not found", answered);
+    ASSERT_TRUE(question) << "question " << i << "; windows:" << Titles();
+    answered.push_back(question->id);
+    ASSERT_TRUE(x_.PressKey(question->id, kKeysymReturn));
+  }
+  std::optional<TopWindow> archivers = WaitWindow("Archivers");
+  ASSERT_TRUE(archivers) << "no Archivers dialog; windows:" << Titles();
+  ExpectDrawnDialog(*archivers, 230, 127, "archivers");
+  ASSERT_TRUE(PressOn("Archivers", kKeysymReturn));
+
+  window_ = WaitWindow("Cratewise [h:\\first.zip]");
+  ASSERT_TRUE(window_) << "windows:" << Titles() << "\n" << run_.ErrorOutput();
+  bool shown = WaitForPicture([](const std::vector<InkLine>& lines) {
+    return lines.size() == kSmallMembers.size();
+  });
+  SaveScreenshot("kestro_first_start_listed");
+  EXPECT_TRUE(shown) << Describe();
+  EXPECT_TRUE(std::filesystem::is_directory(run_.HostDir('C') + "/DOWNLOAD"));
+  EXPECT_TRUE(std::filesystem::is_directory(run_.HostDir('C') + "/EXTRACT"));
+  std::ifstream in(run_.HostDir('P') + "/Kestro.ini");
+  std::string profile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* key : {"OpenDir=C:\\DOWNLOAD", "ExtractDir=C:\\EXTRACT", "CreateFolder=0",
+                          "Zipper=PKZIP.EXE", "UnZipper=PKUNZIP.EXE", "InfoZIP=0",
+                          "LHAer=LH32.EXE", "LHSeFile=SE.EXE"})
+    EXPECT_NE(profile.find(std::string("\n") + key + "\n"), std::string::npos) << key << " in\n" << profile;
+
+  ASSERT_TRUE(PressOn(window_->title, 'n', kControl));
+  std::optional<TopWindow> newArchive = WaitWindow("New archive");
+  ASSERT_TRUE(newArchive) << "Ctrl+N; windows:" << Titles();
+  // Its group box reaches to 62 units, above the template's 61: the dialog
+  // grows to hold it and a margin of 2, as every template that does.
+  ExpectDrawnDialog(*newArchive, 183, 64, "new_archive");
+  ASSERT_TRUE(PressOn("New archive", kKeysymEscape));
+
+  auto until = Clock::now() + std::chrono::seconds(10);
+  while (x_.FindViewable("New archive") && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(PressOn(window_->title, 'h', kAlt));
+  std::optional<TopWindow> about;
+  for (int tries = 0; tries < 3 && !about; ++tries) {
+    // The Help menu is open once its item takes the letter.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const TopWindow& w : x_.TopWindows()) {
+      if (w.viewable && w.title != window_->title) x_.PressKey(w.id, 'a');
+    }
+    about = WaitWindow("Product Information");
+  }
+  ASSERT_TRUE(about) << "Alt+H, A; windows:" << Titles();
+  ExpectDrawnDialog(*about, 261, 125, "about");
+  ASSERT_TRUE(PressOn("Product Information", kKeysymEscape));
+  until = Clock::now() + std::chrono::seconds(10);
+  while (x_.FindViewable("Product Information") && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(x_.FindViewable("Product Information")) << "Esc closes About";
+  ExpectOneDialogUnit();
   CloseAndExpectCleanEnd();
 }
 

@@ -208,7 +208,7 @@ bool XClient::Grab(const ScreenRect& wanted, Picture& picture, std::string& erro
   return true;
 }
 
-bool XClient::PressKey(uint32_t window, uint32_t keysym) {
+bool XClient::PressKey(uint32_t window, uint32_t keysym, uint16_t modifiers) {
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   uint8_t first = setup->min_keycode, count = static_cast<uint8_t>(setup->max_keycode - first + 1);
   xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
@@ -233,6 +233,7 @@ bool XClient::PressKey(uint32_t window, uint32_t keysym) {
     event.event = window;
     event.child = XCB_NONE;
     event.same_screen = 1;
+    event.state = modifiers;
     xcb_void_cookie_t cookie = xcb_send_event_checked(
         connection_, 1, window,
         type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,

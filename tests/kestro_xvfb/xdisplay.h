@@ -71,7 +71,8 @@ class XClient {
 
   // Sends a key press and release (an X keysym, e.g. 0xFF57 End) to the
   // window, as the keyboard of a focused window would.
-  bool PressKey(uint32_t window, uint32_t keysym);
+  // modifiers: X modifier bits held with it (XCB_MOD_MASK_CONTROL 4, Mod1 for Alt 8).
+  bool PressKey(uint32_t window, uint32_t keysym, uint16_t modifiers = 0);
 
   // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
   bool RequestClose(uint32_t window);
