@@ -1,23 +1,31 @@
 // Opening a large ZIP with the real kestro program on a private X server,
-// from its start to its list box holding every member, against UNZIP alone
-// writing the same archive's listing into a file, in the same run.
+// from its start until its list box shows the archive's members on the
+// screen, against the archivers alone writing the same listing into a file,
+// in the same run.
 //
-//   bench_kestro [members [runs]]      (defaults: 100000 members, 5 runs)
+//   bench_kestro [runs]                 the aims: 100,000 members (both ZIP
+//                                       families) and 1,000,000 (PKZIP family)
+//   bench_kestro members [runs]         one size, both families, no aims
 //
-// Both ZIP families are measured: the default PKZIP stand-in and InfoZIP
-// (profile key InfoZIP=1). Each time is the best of the runs; the runs of
-// the reference and of the program alternate, so both see the same caches
-// and load, and the median of each round's own ratio is printed as well.
+// The references: `unzip -v` (InfoZIP's listing), and for the PKZIP family
+// also `pkzip -vb`, the stand-in's listing that the family really runs.
+// Each time is the best of the runs; the runs of the references and of the
+// program alternate, so all see the same caches and load, and the median of
+// each round's own ratio is printed as well.
 //
-// Start to listed: from the program's start until it has deleted its list
-// and capture files (c:\fv.lst, c:\fv.cap), which it does right after the
-// list box took the list. The program then stays until its list has been
-// drawn on the screen, and is closed through its window (WM_DELETE_WINDOW);
-// only if it does not end within 20 s is it sent SIGTERM (reported). Its
-// peak resident size is what wait4 gives for it: the largest of the program
-// and the archivers it ran.
+// Start to listed: from the program's start until the list is drawn on the
+// screen (the first page of members seen in a picture of the window, read
+// every few milliseconds, so the time includes the list's paint and errs
+// late, never early). The loaded moment (list and capture files deleted,
+// right after the list box took the list) is shown beside it.
+//
+// Peak memory: the program's own high-water mark (VmHWM, read before its
+// window is closed) plus the peak of the archiver it runs, measured alone
+// on the same archive: the two overlap only in part, so the sum is an upper
+// bound of what both hold at once.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,34 +51,38 @@ using namespace kestro_xvfb;
 
 namespace {
 
-constexpr double kAimRatio = 1.3;
-constexpr double kAimPeakMiB = 120;
+struct Alone {
+  double seconds = -1;  // -1: it failed
+  long peakKiB = 0;
+};
 
-// Runs a program with its standard output in a file; the seconds it took, or -1.
-double TimeAlone(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& out, const std::vector<std::string>& env) {
+// Runs a program with its standard output in a file.
+Alone RunAlone(const std::string& program, const std::vector<std::string>& args,
+               const std::string& out) {
   std::vector<std::string> text{program};
   text.insert(text.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
+  std::vector<char*> argv;
   for (auto& a : text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> envText = env;
-  for (auto& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Alone result;
   auto start = Clock::now();
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                        env.empty() ? environ : envp.data());
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  if (rc != 0) return result;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    result.seconds = seconds;
+    result.peakKiB = usage.ru_maxrss;
+  }
+  return result;
 }
 
 long CountLines(const std::string& path) {
@@ -88,28 +101,30 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The peak resident size of a running process, in KiB (0 when unknown).
+long HighWaterKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
 struct KestroRunResult {
   bool ok = false;
   ListingTimes times;
   double shown = -1;  // the list's lines seen on the screen
+  long programPeakKiB = 0;
   ExitInfo exit;
 };
 
-struct FamilyResult {
-  const char* name = "";
-  std::vector<std::pair<std::string, std::string>> profile;
-  double best = 1e9;
-  KestroRunResult bestRun;
-  long peakKiB = 0;
-  int signalled = 0, failed = 0;
-  std::vector<double> pairedRatios;  // each run against the unzip run of its round
-};
-
-// Grabs the screen until the window's list box shows lines of text.
+// Grabs the window until its list box shows a page of text.
 bool WaitUntilDrawn(XClient& x, const std::string& title, Clock::duration deadline) {
   auto until = Clock::now() + deadline;
+  std::optional<TopWindow> window;
   while (Clock::now() < until) {
-    if (auto window = x.FindViewable(title)) {
+    if (window || (window = x.FindViewable(title))) {
       Picture screen;
       std::string error;
       if (x.Grab(window->rect, screen, error)) {
@@ -117,7 +132,7 @@ bool WaitUntilDrawn(XClient& x, const std::string& title, Clock::duration deadli
         if (area.width && InkLines(screen, area).size() >= 4) return true;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
 }
@@ -130,7 +145,8 @@ KestroRunResult RunKestro(KestroProcess& run, XClient& x, const std::string& dis
     std::fprintf(stderr, "%s\n", error.c_str());
     return result;
   }
-  bool listed = run.WaitListed(std::chrono::seconds(120), error);
+  // Watched until loaded, then on the screen until drawn: the paint follows the load.
+  bool listed = run.WaitListed(std::chrono::seconds(180), error);
   result.times = run.Times();
   if (!listed) std::fprintf(stderr, "kestro: %s\n%s", error.c_str(), run.ErrorOutput().c_str());
   if (listed && WaitUntilDrawn(x, title, std::chrono::seconds(30))) {
@@ -138,6 +154,7 @@ KestroRunResult RunKestro(KestroProcess& run, XClient& x, const std::string& dis
   } else if (listed) {
     std::fprintf(stderr, "kestro: the list was not drawn within 30 s\n");
   }
+  result.programPeakKiB = HighWaterKiB(run.Pid());
   std::optional<TopWindow> window = x.FindViewable(title);
   if (!window || !x.RequestClose(window->id) ||
       !run.WaitExit(std::chrono::seconds(20), result.exit)) {
@@ -147,13 +164,145 @@ KestroRunResult RunKestro(KestroProcess& run, XClient& x, const std::string& dis
   return result;
 }
 
+struct Reference {
+  const char* label;
+  std::string program;
+  std::vector<std::string> args;
+  Alone best{1e9, 0};
+  std::vector<double> rounds;
+};
+
+struct Family {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> profile;
+  size_t archiver;      // the reference whose program the family runs to list
+  double aimToUnzip;    // 0: no aim
+  double aimPeakMiB;    // 0: no aim
+  double best = 1e9;
+  KestroRunResult bestRun;
+  long programPeakKiB = 0;
+  int signalled = 0, failed = 0;
+  std::vector<double> roundRatios;  // each run against the unzip run of its round
+};
+
+// One archive size: every reference and family, runs rounds. True when
+// every run listed; met tells whether the aims hold.
+bool MeasureSize(XvfbServer& server, XClient& x, long members, int runs,
+                 std::vector<Family> families, bool& met) {
+  KestroProcess run(Watch::Polling);
+  std::string archive = run.HostDir('H') + "/large.zip";
+  std::printf("\n=== %ld members: making the archive with libzip...\n", members);
+  std::fflush(stdout);
+  std::string error;
+  if (!MakeLargeZip(archive, members, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  struct stat st {};
+  stat(archive.c_str(), &st);
+  const std::string title = "Cratewise [h:\\large.zip]";
+  const std::string listing = run.Root() + "/reference.txt";
+  std::vector<Reference> refs = {{"unzip -v", "unzip", {"-v", archive}},
+                                 {"pkzip -vb", OS2_BIN_DIR "/pkzip", {"-vb", archive}}};
+
+  long unzipLines = 0;
+  for (Reference& ref : refs) RunAlone(ref.program, ref.args, listing);  // caches warm for all
+  for (int i = 0; i < runs; ++i) {
+    for (Reference& ref : refs) {
+      Alone a = RunAlone(ref.program, ref.args, listing);
+      if (a.seconds < 0) {
+        std::fprintf(stderr, "%s failed\n", ref.label);
+        return false;
+      }
+      ref.rounds.push_back(a.seconds);
+      ref.best.seconds = std::min(ref.best.seconds, a.seconds);
+      ref.best.peakKiB = std::max(ref.best.peakKiB, a.peakKiB);
+      if (&ref == &refs[0]) unzipLines = CountLines(listing);
+    }
+    for (Family& family : families) {
+      run.WriteProfile(family.profile);
+      KestroRunResult r = RunKestro(run, x, server.Display(), archive, title);
+      family.programPeakKiB = std::max(family.programPeakKiB, r.programPeakKiB);
+      family.signalled += r.exit.closedByUs;
+      if (!r.ok) {
+        ++family.failed;
+        continue;
+      }
+      family.roundRatios.push_back(r.shown / refs[0].rounds.back());
+      if (r.shown < family.best) {
+        family.best = r.shown;
+        family.bestRun = r;
+      }
+    }
+  }
+
+  std::printf("archive: %ld members, %.1f MiB; %d runs, best of each\n", members,
+              static_cast<double>(st.st_size) / (1 << 20), runs);
+  for (const Reference& ref : refs) {
+    std::printf("%-10s alone into a file:  %s, peak %.1f MiB\n", ref.label,
+                Seconds(ref.best.seconds).c_str(), static_cast<double>(ref.best.peakKiB) / 1024);
+  }
+  std::printf("(unzip -v printed %ld lines)\n", unzipLines);
+  bool allListed = true;
+  for (const Family& family : families) {
+    std::printf("\nkestro, %s:\n", family.name);
+    if (family.failed == runs) {
+      std::printf("  never listed (%d runs failed)\n", family.failed);
+      allListed = false;
+      met = false;
+      continue;
+    }
+    const Reference& unzip = refs[0];
+    const Reference& archiver = refs[family.archiver];
+    const ListingTimes& t = family.bestRun.times;
+    double toUnzip = family.best / unzip.best.seconds;
+    double peakMiB = static_cast<double>(family.programPeakKiB + archiver.best.peakKiB) / 1024;
+    std::printf("  start to listed and drawn:        %s\n", Seconds(family.best).c_str());
+    std::printf("  ratio to unzip -v alone:          %.3f", toUnzip);
+    if (family.aimToUnzip > 0) std::printf(" (aim: at most %.1f)", family.aimToUnzip);
+    std::printf("\n  median of the rounds' ratios:     %.3f\n", Median(family.roundRatios));
+    if (family.archiver != 0) {
+      std::printf("  ratio to %s alone:          %.3f (the archiver this family runs)\n",
+                  archiver.label, family.best / archiver.best.seconds);
+    }
+    std::printf("  peak memory, program + archiver:  %.1f MiB (%.1f + %.1f)", peakMiB,
+                static_cast<double>(family.programPeakKiB) / 1024,
+                static_cast<double>(archiver.best.peakKiB) / 1024);
+    if (family.aimPeakMiB > 0) std::printf(" (aim: at most %.0f MiB)", family.aimPeakMiB);
+    std::printf("\n  the best run, from the program's start:\n"
+                "    archiver output file seen       %s (the program waits 100 ms before it\n"
+                "                                    opens an archive named on its command line)\n"
+                "    list file seen                  %s (the archiver has ended)\n"
+                "    list loaded (files deleted)     %s\n"
+                "    list drawn on the screen        %s\n"
+                "    CPU time, program and archivers %s\n",
+                Seconds(t.captureCreated).c_str(), Seconds(t.listCreated).c_str(),
+                Seconds(t.listLoaded).c_str(), Seconds(family.bestRun.shown).c_str(),
+                Seconds(family.bestRun.exit.cpuSeconds).c_str());
+    if (family.failed) std::printf("  %d of %d runs failed\n", family.failed, runs);
+    if (family.signalled) {
+      std::printf("  %d runs did not end after their window was closed: sent SIGTERM\n",
+                  family.signalled);
+    }
+    allListed = allListed && family.failed == 0;
+    if (family.aimToUnzip > 0 && toUnzip > family.aimToUnzip) met = false;
+    if (family.aimPeakMiB > 0 && peakMiB > family.aimPeakMiB) met = false;
+  }
+  return allListed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  long members = argc > 1 ? std::atol(argv[1]) : 100000;
-  int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  if (members < 4 || runs < 1) {
-    std::fprintf(stderr, "usage: bench_kestro [members (at least 4) [runs]]\n");
+  long members = 0;
+  int runs = 5;
+  if (argc == 2) runs = std::atoi(argv[1]);
+  if (argc >= 3) {
+    members = std::atol(argv[1]);
+    runs = std::atoi(argv[2]);
+  }
+  if (argc > 3 || runs < 1 || (argc >= 3 && members < 4)) {
+    std::fprintf(stderr, "usage: bench_kestro [runs] | bench_kestro members runs\n");
     return 2;
   }
 
@@ -169,98 +318,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  KestroProcess run(Watch::Polling);
-  std::string archive = run.HostDir('H') + "/large.zip";
-  std::printf("making an archive of %ld members with libzip...\n", members);
-  if (!MakeLargeZip(archive, members, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+  const std::vector<std::pair<std::string, std::string>> infozip = {{"InfoZIP", "1"}};
+  bool listed = true, met = true;
+  if (members) {
+    listed = MeasureSize(server, x, members, runs,
+                         {{"PKZIP stand-in", {}, 1, 0, 0}, {"InfoZIP", infozip, 0, 0, 0}}, met);
+  } else {
+    listed = MeasureSize(server, x, 100000, runs,
+                         {{"PKZIP stand-in", {}, 1, 0.6, 0}, {"InfoZIP", infozip, 0, 1.2, 0}}, met);
+    listed = MeasureSize(server, x, 1000000, std::max(1, (runs + 1) / 2),
+                         {{"PKZIP stand-in", {}, 1, 0.5, 250}}, met) && listed;
+    std::printf("\naims %s\n", met ? "met" : "NOT met");
   }
-  struct stat st {};
-  stat(archive.c_str(), &st);
-  const std::string title = "Cratewise [h:\\large.zip]";
-  const std::string listing = run.Root() + "/tmp/reference.txt";
-
-  // The PKZIP stand-in alone; the command processor hands it host paths.
-  std::vector<std::string> pkzipArgs{"-vb", archive};
-
-  FamilyResult families[2];
-  families[0].name = "PKZIP stand-in";
-  families[1].name = "InfoZIP";
-  families[1].profile = {{"InfoZIP", "1"}};
-  double bestUnzip = 1e9, bestPkzip = 1e9;
-  long unzipLines = 0;
-  // One untimed round first, so that no one pays for cold caches.
-  TimeAlone("unzip", {"-v", archive}, listing, {});
-  for (int i = 0; i < runs; ++i) {
-    double unzip = TimeAlone("unzip", {"-v", archive}, listing, {});
-    if (unzip < 0) {
-      std::fprintf(stderr, "unzip -v failed\n");
-      return 1;
-    }
-    bestUnzip = std::min(bestUnzip, unzip);
-    unzipLines = CountLines(listing);
-    double pkzip = TimeAlone(OS2_BIN_DIR "/pkzip", pkzipArgs, listing, {});
-    if (pkzip >= 0) bestPkzip = std::min(bestPkzip, pkzip);
-
-    for (FamilyResult& family : families) {
-      run.WriteProfile(family.profile);
-      KestroRunResult r = RunKestro(run, x, server.Display(), archive, title);
-      family.peakKiB = std::max(family.peakKiB, r.exit.maxRssKiB);
-      family.signalled += r.exit.closedByUs;
-      if (!r.ok) {
-        ++family.failed;
-        continue;
-      }
-      family.pairedRatios.push_back(r.times.listLoaded / unzip);
-      if (r.times.listLoaded < family.best) {
-        family.best = r.times.listLoaded;
-        family.bestRun = r;
-      }
-    }
-  }
-
-  std::printf("\narchive: %ld members, %.1f MiB; %d runs, best of each\n", members,
-              static_cast<double>(st.st_size) / (1 << 20), runs);
-  std::printf("unzip -v alone into a file:       %s (%ld lines)\n", Seconds(bestUnzip).c_str(),
-              unzipLines);
-  if (bestPkzip < 1e9) {
-    std::printf("pkzip -vb alone into a file:      %s\n", Seconds(bestPkzip).c_str());
-  }
-  bool allListed = true, meetsAim = true;
-  for (const FamilyResult& family : families) {
-    std::printf("\nkestro, %s:\n", family.name);
-    if (family.failed == runs) {
-      std::printf("  never listed (%d runs failed)\n", family.failed);
-      allListed = false;
-      continue;
-    }
-    const ListingTimes& t = family.bestRun.times;
-    double ratio = family.best / bestUnzip;
-    double peakMiB = static_cast<double>(family.peakKiB) / 1024;
-    std::printf("  start to listed:                %s\n", Seconds(family.best).c_str());
-    std::printf("  ratio to unzip -v alone:        %.3f (aim: at most %.1f)\n", ratio, kAimRatio);
-    std::printf("  median of the rounds' ratios:   %.3f\n", Median(family.pairedRatios));
-    std::printf("  peak resident size:             %.1f MiB (aim: at most %.0f MiB)\n", peakMiB,
-                kAimPeakMiB);
-    std::printf("  the best run, from the program's start:\n"
-                "    archiver output file seen     %s (the program waits 100 ms before it\n"
-                "                                  opens an archive named on its command line)\n"
-                "    list file seen                %s (the archiver has ended)\n"
-                "    list loaded (files deleted)   %s\n"
-                "    list drawn on the screen      %s\n"
-                "    CPU time, program and archivers: %s\n",
-                Seconds(t.captureCreated).c_str(), Seconds(t.listCreated).c_str(),
-                Seconds(t.listLoaded).c_str(), Seconds(family.bestRun.shown).c_str(),
-                Seconds(family.bestRun.exit.cpuSeconds).c_str());
-    if (family.failed) std::printf("  %d of %d runs failed\n", family.failed, runs);
-    if (family.signalled) {
-      std::printf("  %d runs did not end after their window was closed: sent SIGTERM\n",
-                  family.signalled);
-    }
-    allListed = allListed && family.failed == 0;
-    meetsAim = meetsAim && ratio <= kAimRatio && peakMiB <= kAimPeakMiB;
-  }
-  std::printf("\naim %s\n", meetsAim ? "met" : "NOT met");
-  return allListed ? 0 : 1;
+  return listed ? 0 : 1;
 }

@@ -1,9 +1,19 @@
-// 100,000 list box items inserted in one batch and painted, against a plain
-// QListWidget taking the same items in one batch and painting, in the same
-// run. Prints both times and their ratio (list box / QListWidget).
+// The list box taking a whole listing and painting it, against the fair
+// reference: a QListView with uniform row sizes over a QStringListModel
+// given the same names, in the same run. A QListWidget (one item object per
+// row) is measured as well, as the naive way. 100,000 and 1,000,000 names;
+// the runs of each size alternate between the contestants, best of N.
+//
+//   listbox_bench [runs]      (default 5)
+//
+// Prints each time and the ratios; "per name, 1,000,000 against 100,000"
+// near 1 means the load is linear in the listing's size.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListView>
 #include <QListWidget>
+#include <QStringListModel>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,12 +24,19 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-
 MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+std::vector<std::string> Names(int count) {
+  std::vector<std::string> names;
+  names.reserve(size_t(count));
+  for (int i = 0; i < count; ++i)
+    names.push_back("src/module" + std::to_string(i % 977) + "/file" + std::to_string(i) + ".c");
+  return names;
+}
+
+// From the names in memory to their first page on the screen.
 double ListBoxRun(HAB hab, const std::vector<std::string>& names, bool oneByOne) {
   ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
   HWND client = 0;
@@ -46,6 +63,28 @@ double ListBoxRun(HAB hab, const std::vector<std::string>& names, bool oneByOne)
   if (shot.isNull() || LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)) != names.size())
     std::fprintf(stderr, "list box run did not show the items\n");
   WinDestroyWindow(frame);
+  QApplication::processEvents();
+  return ms;
+}
+
+double ListViewRun(const std::vector<std::string>& names) {
+  QListView view;
+  QStringListModel model;
+  view.setModel(&model);
+  view.setUniformItemSizes(true);
+  view.setSelectionMode(QAbstractItemView::MultiSelection);
+  view.resize(470, 560);
+  view.show();
+  QApplication::processEvents();
+  QElapsedTimer t;
+  t.start();
+  QStringList list;
+  list.reserve(qsizetype(names.size()));
+  for (const auto& n : names) list.append(QString::fromUtf8(n.c_str()));
+  model.setStringList(std::move(list));
+  QImage shot = view.grab().toImage();
+  double ms = double(t.nsecsElapsed()) / 1e6;
+  if (shot.isNull() || model.rowCount() != int(names.size())) std::fprintf(stderr, "QListView run failed\n");
   return ms;
 }
 
@@ -67,22 +106,49 @@ double ListWidgetRun(const std::vector<std::string>& names) {
   return ms;
 }
 
+struct Best {
+  double batch = 1e18, oneByOne = 1e18, view = 1e18, widget = 1e18;
+};
+
+Best Measure(HAB hab, int count, int runs, bool withWidget) {
+  std::vector<std::string> names = Names(count);
+  Best best;
+  for (int r = 0; r < runs; ++r) {
+    best.batch = std::min(best.batch, ListBoxRun(hab, names, false));
+    best.view = std::min(best.view, ListViewRun(names));
+    best.oneByOne = std::min(best.oneByOne, ListBoxRun(hab, names, true));
+    if (withWidget) best.widget = std::min(best.widget, ListWidgetRun(names));
+  }
+  return best;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  if (runs < 1) {
+    std::fprintf(stderr, "usage: listbox_bench [runs]\n");
+    return 2;
+  }
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   HAB hab = WinInitialize(0);
   if (!WinCreateMsgQueue(hab, 0)) return 1;
-  std::vector<std::string> names;
-  names.reserve(kRows);
-  for (int i = 0; i < kRows; ++i) names.push_back("src/module" + std::to_string(i % 977) + "/file" + std::to_string(i) + ".c");
-  double ours = ListBoxRun(hab, names, false);
-  double oneByOne = ListBoxRun(hab, names, true);
-  double theirs = ListWidgetRun(names);
-  std::printf("list box, %d items in one batch and painted:   %.1f ms\n", kRows, ours);
-  std::printf("list box, the same items one LM_INSERTITEM each: %.1f ms\n", oneByOne);
-  std::printf("QListWidget, the same batch and paint:          %.1f ms\n", theirs);
-  std::printf("ratio (list box batch / QListWidget): %.3f (aim: at most 0.2)\n", ours / theirs);
-  std::printf("ratio (list box one by one / QListWidget): %.3f\n", oneByOne / theirs);
+
+  // QListWidget sizes every row on its first paint: slow enough to measure
+  // only at the smaller size.
+  Best small = Measure(hab, 100000, runs, true);
+  Best large = Measure(hab, 1000000, std::max(1, runs / 2), false);
+  for (auto [count, b] : {std::pair{100000, small}, std::pair{1000000, large}}) {
+    std::printf("%d names, best of the runs, from memory to the first page painted:\n", count);
+    std::printf("  list box, one LM_INSERTMULTITEMS:      %8.1f ms\n", b.batch);
+    std::printf("  list box, one LM_INSERTITEM per name:  %8.1f ms\n", b.oneByOne);
+    std::printf("  QListView, uniform rows, string model: %8.1f ms\n", b.view);
+    if (b.widget < 1e18) std::printf("  QListWidget:                           %8.1f ms\n", b.widget);
+    std::printf("  ratio list box batch / QListView:      %.3f (aim: at most 1.0)\n", b.batch / b.view);
+    std::printf("  ratio list box one by one / QListView: %.3f\n", b.oneByOne / b.view);
+    if (b.widget < 1e18) std::printf("  ratio list box batch / QListWidget:    %.3f\n", b.batch / b.widget);
+  }
+  std::printf("per name, 1,000,000 against 100,000 (1.0: linear): list box %.3f, QListView %.3f\n",
+              (large.batch / 1e6) / (small.batch / 1e5), (large.view / 1e6) / (small.view / 1e5));
   return 0;
 }
