@@ -12,6 +12,7 @@
 #include "lh.h"
 #include "lhtest.h"
 #include "listingformat.h"
+#include "lzhfixture.h"
 #include "lzhwriter.h"
 
 using namespace lhtest;
@@ -156,4 +157,110 @@ TEST_F(LhThroughTheProgram, AHugeMemberIsListedWithItsName) {
   ::close(fd);
   ASSERT_EQ(Cmd("/C \"LH.EXE L C:\\ARC\\HUGE.LZH  /sio > c:\\fv.cap\"").code, 0) << ReadFile(c() / "fv.cap");
   EXPECT_EQ(ParsedNames(), (std::vector<std::string>{"a big one.bin", "after.txt"})) << ReadFile(c() / "fv.cap");
+}
+
+namespace {
+
+// Text with a vocabulary, so that matches of many lengths and distances occur.
+std::string Wordy(size_t size, uint32_t seed) {
+  static const char* words[] = {"archive", "member", "LHarc", "the", "of", "Huffman", "window", "\n",
+                                "  ", "0123456789", "distance", "length", "a", "ZZZZZZZZZZZZ"};
+  std::string s;
+  uint32_t x = seed;
+  while (s.size() < size) {
+    x = x * 1103515245u + 12345u;
+    s += words[(x >> 16) % (sizeof words / sizeof *words)];
+    s += ' ';
+  }
+  s.resize(size);
+  return s;
+}
+
+std::string Periodic(size_t period, size_t size) {
+  std::string chunk = RandomBytes(period, static_cast<uint32_t>(period)), s;
+  while (s.size() < size) s += chunk;
+  s.resize(size);
+  return s;
+}
+
+const std::string kSep = "\xFF";
+
+// What LHA programs of other systems write: LHarc's -lh1- with a DOS path,
+// -lh4-, Amiga, OS/2 and X68000 headers at levels 1 and 2 with their own
+// extended headers, a -lhd- tree with an empty directory, the other
+// methods of the -lh5- family, LArc's -lz5- and a stored member.
+std::vector<lhfixture::Member> OtherSystemsMembers() {
+  using lhfixture::Member;
+  std::vector<Member> m;
+  auto add = [&](std::string method, int level, char os, std::string name, std::string dir, std::string data,
+                 std::vector<lhfixture::Extension> ext = {}) {
+    Member x;
+    x.method = std::move(method);
+    x.level = level;
+    x.os = os;
+    x.name = std::move(name);
+    x.directory = std::move(dir);
+    x.data = std::move(data);
+    x.extensions = std::move(ext);
+    m.push_back(std::move(x));
+  };
+  add("-lh1-", 0, 'M', "OLD\\LHARC.TXT", "", Wordy(9000, 1));
+  add("-lh1-", 1, 'M', "small.txt", "lh1" + kSep, "lh1, level 1: " + Wordy(700, 2));
+  add("-lh4-", 1, 'M', "LH4.BIN", "", Periodic(3000, 20000));
+  add("-lh5-", 1, 'A', "amiga.txt", "", Wordy(3000, 3), {{0x3F, "an Amiga comment"}});
+  add("-lh5-", 2, 'A', "amiga2.txt", "Work" + kSep + "amiga2" + kSep, Wordy(1000, 4));
+  add("-lh5-", 2, '2', "startup.cmd", "", Wordy(2000, 5),
+      {{0x7F, std::string("\x00\x00\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00", 12)}, {0x40, std::string("\x20\x00", 2)}});
+  add("-lh5-", 1, 'H', "X68K.DOC", "", Wordy(1500, 6));
+  add("-lhd-", 2, 'M', "", "tree" + kSep, "");
+  add("-lhd-", 2, 'M', "", "tree" + kSep + "sub" + kSep, "");
+  add("-lh5-", 2, 'M', "deep.txt", "tree" + kSep + "sub" + kSep, Wordy(5000, 7));
+  add("-lhd-", 2, 'M', "", "empty" + kSep, "");
+  add("-lh6-", 2, 'M', "lh6.bin", "", Periodic(20000, 60000));
+  add("-lh7-", 2, 'M', "lh7.bin", "", Periodic(40000, 90000));
+  add("-lhx-", 2, 'M', "lhx.bin", "", Periodic(50000, 110000));
+  add("-lz5-", 0, 'M', "LARC.TXT", "", Wordy(777, 8));
+  add("-lh0-", 0, 'M', "STORED.TXT", "", "stored as it is");
+  return m;
+}
+
+}  // namespace
+
+// Archives of every method and header form: LH extracts them as lha does,
+// byte for byte; its listing, read by the program's parser, names every
+// member; and a self-extractor made from them gives the same files.
+TEST_F(LhThroughTheProgram, ArchivesOfOtherSystemsExtractListAndSelfExtract) {
+  const std::vector<lhfixture::Member> members = OtherSystemsMembers();
+  WriteFile(c() / "ARC" / "OTHERS.LZH", lhfixture::Archive(members));
+  const fs::path archive = c() / "ARC" / "OTHERS.LZH";
+
+  fs::create_directories(t_ / "lha");
+  ASSERT_EQ(RunProgram({"lha", "xq", archive.string()}, t_ / "lha").code, 0);
+  Result ours = RunProgram({std::string(OS2_BIN_DIR) + "/lh", "X", archive.string(), (t_ / "ours").string(), "/s",
+                            "/i", "/o"});
+  ASSERT_EQ(ours.code, 0) << ours.output;
+  const auto reference = TreeOf(t_ / "lha");
+  EXPECT_EQ(TreeOf(t_ / "ours"), reference) << ours.output;
+  // Every member's data came out whole, whoever reads it.
+  for (const auto& m : members) {
+    if (m.method == "-lhd-") continue;
+    bool found = false;
+    for (const auto& [path, bytes] : TreeOf(t_ / "ours")) found = found || bytes == m.data;
+    EXPECT_TRUE(found) << m.method << " " << m.name << " did not come out whole";
+  }
+
+  ASSERT_EQ(Cmd("/C \"LH.EXE L C:\\ARC\\OTHERS.LZH  /sio > c:\\fv.cap\"").code, 0) << ReadFile(c() / "fv.cap");
+  // DOS names in capitals come in small letters, as lha has them.
+  EXPECT_EQ(ParsedNames(), (std::vector<std::string>{"old/lharc.txt", "lh1/small.txt", "lh4.bin", "amiga.txt",
+                                                     "Work/amiga2/amiga2.txt", "startup.cmd", "X68K.DOC", "tree/",
+                                                     "tree/sub/", "tree/sub/deep.txt", "empty/", "lh6.bin", "lh7.bin",
+                                                     "lhx.bin", "larc.txt", "stored.txt"}))
+      << ReadFile(c() / "fv.cap");
+
+  WriteFile(t_ / "others.exe", ReadFile(std::string(OS2_BIN_DIR) + "/SE.EXE") + ReadFile(archive));
+  fs::permissions(t_ / "others.exe", fs::perms::owner_all);
+  fs::create_directories(t_ / "self");
+  Result self = RunProgram({(t_ / "others.exe").string()}, t_ / "self");
+  ASSERT_EQ(self.code, 0) << self.output;
+  EXPECT_EQ(TreeOf(t_ / "self"), reference) << self.output;
 }
