@@ -43,8 +43,7 @@ bool WritesTo(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 // bit) from being written or deleted by anyone. The host lets root do both,
 // so the check is made here, not left to the host.
 bool RefusedAsReadOnly(const std::string& host) {
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) != 0) return false;
+  if (!os2p::fs::IsReadOnlyFile(host)) return false;
   errno = EACCES;
   return true;
 }

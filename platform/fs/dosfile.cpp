@@ -324,7 +324,7 @@ APIRET APIENTRY DosDelete(PCSZ pszFile) {
   }
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
   // The read-only attribute protects a file from everyone, root included.
-  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return ERROR_ACCESS_DENIED;
+  if (IsReadOnlyFile(host)) return ERROR_ACCESS_DENIED;
   if (unlink(host.c_str()) != 0) return FromErrno(errno);
   return NO_ERROR;
 }

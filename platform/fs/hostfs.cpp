@@ -562,6 +562,11 @@ std::string CurrentHostDirectory() {
   return host;
 }
 
+bool IsReadOnlyFile(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 std::string ProgramDosPath() {
   std::string exe = NormalizeHost(ExecutablePath());
   // The program drive names the program even where another drive also holds it.

@@ -113,4 +113,9 @@ std::string CurrentHostDirectory();
 // The DOS path of the running executable on the program drive ("P:\app").
 std::string ProgramDosPath();
 
+// Whether a host file carries OS/2's read-only attribute, which is shown as
+// a regular file with no write permission bit. Such a file is written or
+// deleted by nobody: the host lets root do both, so every writer asks here.
+bool IsReadOnlyFile(const std::string& hostPath);
+
 }  // namespace os2p::fs

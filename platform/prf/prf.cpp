@@ -85,6 +85,8 @@ bool KeepDamagedCopy(Profile& profile) {
 }
 
 bool Store(Profile& profile, const ProfileData& changed) {
+  // A profile given the read-only attribute keeps what it holds.
+  if (os2p::fs::IsReadOnlyFile(profile.writePath)) return false;
   if (profile.damaged && !KeepDamagedCopy(profile)) return false;
   if (!ReplaceFileAtomically(profile.writePath, FormatProfile(changed))) return false;
   profile.data = changed;

@@ -402,7 +402,8 @@ TEST(Settings, DirectoryQuestionsDeclinedOrFailing) {
 }
 
 // A profile that cannot be written: the user hears of it and keeps what
-// was typed. (Its folder is made a file, so nothing can be put there.)
+// was typed. Once the profile is marked read-only, once its folder is made
+// a file, so that nothing can be put there.
 TEST(Settings, AProfileThatCannotBeWrittenKeepsTheDialogOpen) {
   struct {
     USHORT usCommand;
@@ -411,24 +412,37 @@ TEST(Settings, AProfileThatCannotBeWrittenKeepsTheDialogOpen) {
     const char* typed;
   } dialogs[] = {{IDM_SETTINGS, "Settings", 3, "C:\\"},
                  {IDM_ARCHIVERS, "Archivers", 3, "PKZIP.EXE"}};
-  for (const auto& d : dialogs) {
-    RunResult r = RunProgram(StartedBefore(), [&](Session& s) {
-      s.Require(s.WaitForStatus("Ready"));
-      HWND dialog = OpenDialog(s, d.usCommand, d.title);
-      std::string folder = s.HostPath("P:\\Kestro.ini");
-      folder = folder.substr(0, folder.rfind('/'));
-      ASSERT_EQ(folder.find(OS2_BIN_DIR), std::string::npos) << "the user's copy, not the build";
-      std::filesystem::rename(folder, folder + ".away");
-      { std::ofstream(folder) << "a file where the profile's folder was"; }
-      s.Require(s.SetField(d.idField, d.typed));
-      ExpectRefused(s, dialog, "Error", "Unable to save the settings.");
-      EXPECT_EQ(s.DialogField(d.idField), d.typed);
-      s.Require(s.PressButton(DID_CANCEL));
-      s.Require(s.WaitForNoDialog());
-      std::filesystem::remove(folder);
-      std::filesystem::rename(folder + ".away", folder);
-    });
-    ExpectRan(r);
+  enum Fault { kReadOnly, kFolderIsAFile };
+  for (Fault fault : {kReadOnly, kFolderIsAFile}) {
+    for (const auto& d : dialogs) {
+      RunResult r = RunProgram(StartedBefore({{"Zipper", "OLD.EXE"}}), [&](Session& s) {
+        s.Require(s.WaitForStatus("Ready"));
+        HWND dialog = OpenDialog(s, d.usCommand, d.title);
+        std::string profile = s.HostPath(kProfile);
+        std::string folder = profile.substr(0, profile.rfind('/'));
+        ASSERT_EQ(folder.find(OS2_BIN_DIR), std::string::npos) << "the user's copy, not the build";
+        std::string before = s.ReadFile(kProfile);
+        if (fault == kReadOnly) {
+          ASSERT_EQ(chmod(profile.c_str(), 0444), 0);
+        } else {
+          std::filesystem::rename(folder, folder + ".away");
+          std::ofstream(folder) << "a file where the profile's folder was";
+        }
+        s.Require(s.SetField(d.idField, d.typed));
+        ExpectRefused(s, dialog, "Error", "Unable to save the settings.");
+        EXPECT_EQ(s.DialogField(d.idField), d.typed);
+        s.Require(s.PressButton(DID_CANCEL));
+        s.Require(s.WaitForNoDialog());
+        if (fault == kReadOnly) {
+          EXPECT_EQ(s.ReadFile(kProfile), before) << "the read-only profile is untouched";
+          chmod(profile.c_str(), 0644);
+        } else {
+          std::filesystem::remove(folder);
+          std::filesystem::rename(folder + ".away", folder);
+        }
+      });
+      ExpectRan(r);
+    }
   }
 }
 

@@ -323,6 +323,23 @@ TEST_F(Profile, UnreadableOrUnmakeableFilesDoNotOpen) {
   EXPECT_EQ(FilesIn(drives.HostDir('C')).size(), 3u) << "nothing was made beside them";
 }
 
+// The read-only attribute keeps a profile as it is, for root too: a write
+// is refused and says so; reading goes on.
+TEST_F(Profile, AReadOnlyProfileRefusesWritesAndKeepsItsText) {
+  HINI hini = PrfOpenProfile(0, "C:\\test.ini");
+  ASSERT_NE(hini, 0u);
+  ASSERT_TRUE(PrfWriteProfileString(hini, "App", "Key", "before"));
+  std::string text = ReadHost(Ini());
+  ASSERT_EQ(chmod(Ini().c_str(), 0444), 0);
+  EXPECT_FALSE(PrfWriteProfileString(hini, "App", "Key", "after"));
+  EXPECT_FALSE(PrfWriteProfileString(hini, "App", nullptr, nullptr));
+  EXPECT_EQ(ReadHost(Ini()), text);
+  EXPECT_EQ(Query(hini, "App", "Key"), "before");
+  ASSERT_EQ(chmod(Ini().c_str(), 0644), 0);
+  EXPECT_TRUE(PrfWriteProfileString(hini, "App", "Key", "after"));
+  PrfCloseProfile(hini);
+}
+
 TEST_F(Profile, ProgramDriveProfileIsWrittenPerUserAndReadFromTheInstallFirstTime) {
   std::string install = drives.WriteFile('R', "opt/bin/Kestro.ini",
                                          "; OS/2 private profile\n[Kestro]\nLHAer=LH32.EXE\n;end\n");
