@@ -23,11 +23,23 @@ namespace {
 QPlainTextEdit* Edit(HWND hwnd) { return qobject_cast<QPlainTextEdit*>(WidgetOf(hwnd)); }
 
 // Text from the program, in UTF-8 or else code page 850; CR LF and lone CR
-// end lines as LF does.
+// end lines as LF does. One pass, in place: a whole file's text may come.
 QString FromProgramText(const char* text, size_t len) {
   QString s = DecodeProgramText(text, len);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace('\r', '\n');
+  if (!s.contains(QLatin1Char('\r'))) return s;
+  QChar* out = s.data();
+  const QChar* in = out;
+  const QChar* end = out + s.size();
+  QChar* to = out;
+  while (in < end) {
+    if (*in == QLatin1Char('\r')) {
+      *to++ = QLatin1Char('\n');
+      if (++in < end && *in == QLatin1Char('\n')) ++in;
+    } else {
+      *to++ = *in++;
+    }
+  }
+  s.truncate(qsizetype(to - out));
   return s;
 }
 
@@ -89,8 +101,12 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!mp1) return 0;
       const char* t = static_cast<const char*>(mp1);
       QString s = FromProgramText(t, std::strlen(t));
-      e->textCursor().insertText(s);
-      return MRFROMLONG(LONG(s.size()));
+      LONG cch = LONG(s.size());
+      // Into an empty field (a whole file, as a viewer loads it) the text
+      // goes in as the document's text, much faster than an insertion.
+      if (e->document()->isEmpty()) e->setPlainText(s);
+      else e->textCursor().insertText(s);
+      return MRFROMLONG(cch);
     }
     case MLM_SETSEL: {
       LONG len = Length(e);
