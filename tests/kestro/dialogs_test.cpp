@@ -307,10 +307,19 @@ TEST(Open, AnUnknownTypeKeepsTheOldListAndEmptiesTheArchive) {
     EXPECT_EQ(s.ListItems(), kMemberNames);
     EXPECT_EQ(s.Title(), "Cratewise [c:\\old.zip]");
     EXPECT_EQ(s.StatusText(), "Getting file list...");
+    // A name longer than the archive's 255 characters is refused whole.
+    std::string longName = "C:\\" + std::string(120, 'd') + "\\" + std::string(130, 'f') + ".ZIP";
+    ASSERT_EQ(longName.size(), 258u);
+    s.ForgetBoxes();
+    s.AnswerNextFileDialog(longName);
+    s.Require(s.Command(IDM_OPEN));
+    s.Require(s.WaitForBox("The archive path chosen is longer than 255 characters."));
+    EXPECT_EQ(ArchiveOf(s), "");
+    EXPECT_EQ(s.ListItems(), kMemberNames);
     // A cancelled dialog changes nothing at all.
     s.AnswerNextFileDialog(std::nullopt);
     s.Require(s.Command(IDM_OPEN));
-    s.Require(s.WaitUntil([&] { return s.FileDialogs().size() == 2; }, "a second file dialog"));
+    s.Require(s.WaitUntil([&] { return s.FileDialogs().size() == 3; }, "a third file dialog"));
     EXPECT_EQ(s.ListItems(), kMemberNames);
   });
   ExpectRan(r);
@@ -596,6 +605,44 @@ TEST(Archivers, TheRealUnzipSelectedListsTheNextOpen) {
     });
     ExpectRan(r);
   }
+}
+
+// An archiver that waits until the test lets it end.
+const char kHoldingArchiver[] =
+    "#!/bin/sh\n"
+    "for archive; do :; done\n"
+    ": > \"$archive.running\"\n"
+    "while [ ! -e \"$archive.release\" ]; do sleep 0.02; done\n"
+    "echo released\n";
+
+// The Archivers dialog works while an archiver runs, and the next
+// operation reads what it wrote.
+TEST(Archivers, ChangedWhileAnOperationRunsTheNextOneUsesIt) {
+  kestro_test::ProgramDir dir({}, {{"holder", kHoldingArchiver}});
+  StartOptions start = StartedBefore({{"Zipper", "P:\\holder"}});
+  start.installDir = dir.Path();
+  start.files["C:\\ARC\\SLOW.ZIP"] = MakeZip(kMembers);
+  start.files["C:\\ARC\\BOX.ZIP"] = MakeZip(kMembers);
+  start.args = {"C:\\ARC\\SLOW.ZIP"};
+  RunResult r = RunProgram(start, [&](Session& s) {
+    std::string slow = s.HostPath("C:\\ARC\\SLOW.ZIP");
+    s.Require(s.WaitUntil([&] { return std::ifstream(slow + ".running").good(); },
+                          "the archiver running"));
+    OpenDialog(s, IDM_ARCHIVERS, "Archivers");
+    EXPECT_EQ(s.DialogField(3), "P:\\holder");
+    s.Require(s.SetField(3, "PKZIP.EXE"));
+    ConfirmAndWaitClosed(s);
+    EXPECT_EQ(Key(s, "Zipper").value_or("absent"), "PKZIP.EXE");
+    std::ofstream(slow + ".release") << "go";
+    s.Require(s.WaitUntil([&] { return s.StatusText().rfind("Opening", 0) != 0; },
+                          "the held listing over"));
+    s.AnswerNextFileDialog("C:\\ARC\\BOX.ZIP");
+    s.Require(s.Command(IDM_OPEN));
+    s.Require(s.WaitForList(kMemberNames));
+    EXPECT_FALSE(std::ifstream(s.HostPath("C:\\ARC\\BOX.ZIP.running")).good())
+        << "the holder ran again";
+  });
+  ExpectRan(r);
 }
 
 // --- About ------------------------------------------------------------------------
