@@ -23,8 +23,11 @@ void AssertFailed(int iLine, PCSZ pszModule, PCSZ pszExpression) {
 
 void AssertFailedLastError(HAB habThread, int iLine, PCSZ pszModule, PCSZ pszExpression) {
   CHAR szText[1024];
-  PVOID pvError = reinterpret_cast<PVOID>(static_cast<uintptr_t>(WinGetLastError(habThread)));
-  std::snprintf(szText, sizeof szText, "Line: %d\nFile: %s\nLast Error: %p\nExpression: %s\n",
-                iLine, pszModule ? pszModule : "", pvError, pszExpression ? pszExpression : "");
+  // The error is shown as a 32-bit pointer value is on this system: eight
+  // hexadecimal digits, also when it is 0 (a host's %p would say "(nil)").
+  ULONG ulError = WinGetLastError(habThread);
+  std::snprintf(szText, sizeof szText, "Line: %d\nFile: %s\nLast Error: %08lX\nExpression: %s\n",
+                iLine, pszModule ? pszModule : "", (unsigned long)ulError,
+                pszExpression ? pszExpression : "");
   AskToContinue(szText);
 }

@@ -60,14 +60,22 @@ TEST_F(Assertion, LongFormAddsTheLastErrorOfTheFailedCall) {
   CHECK_ERR(habThread, fPosted);
   auto boxes = os2p::win::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  char szError[32];
-  std::snprintf(szError, sizeof szError, "%p",
-                reinterpret_cast<void*>(static_cast<uintptr_t>(
-                    MAKEERRORID(SEVERITY_ERROR, PMERR_INVALID_HWND))));
-  EXPECT_EQ(boxes[0].text, "Line: " + std::to_string(line) + "\nFile: thread2\nLast Error: " +
-                               szError + "\nExpression: fPosted\n");
+  EXPECT_EQ(boxes[0].text, "Line: " + std::to_string(line) +
+                               "\nFile: thread2\nLast Error: 00081001\nExpression: fPosted\n")
+      << "PMERR_INVALID_HWND with its severity, as eight hexadecimal digits";
   EXPECT_EQ(boxes[0].caption, "Assertion failed. Continue?");
   EXPECT_EQ(boxes[0].style, (ULONG)MB_YESNO);
+}
+
+TEST_F(Assertion, NoLastErrorIsEightZeros) {
+  os2p::win::ScriptMessageBoxAnswer(MBID_YES);
+  HAB habThread = 1;
+  WinGetLastError(habThread);  // cleared
+  BOOL fDone = FALSE;
+  CHECK_ERR(habThread, fDone);
+  auto boxes = os2p::win::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("\nLast Error: 00000000\n"), std::string::npos) << boxes[0].text;
 }
 
 TEST_F(Assertion, ExplicitTextsAreNotWrittenPastTheirBuffer) {
