@@ -11,9 +11,11 @@
 #include "controls.h"
 #include "drag.h"
 #include "kestro.h"
+#include "launch.h"
 #include "loadlist.h"
 #include "profile.h"
 #include "request.h"
+#include "util.h"
 #include "worker.h"
 
 static const char szModule[] = "kestro";
@@ -180,6 +182,18 @@ static MRESULT ClientNothing(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return 0;
 }
 
+// The record outlives the window: the worker may still be reading it.
+static MRESULT ClientDestroy(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  WinSetWindowPtr(hwnd, QWL_USER, NULL);
+  return 0;
+}
+
+void ReleaseClientInfo(PMAININFO pInfo) {
+  if (!pInfo) return;
+  ReleaseFileList(pInfo->Files);
+  free(pInfo);
+}
+
 // --- layout, list notifications, menu help ---------------------------------
 
 static MRESULT ClientSize(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -248,10 +262,56 @@ static void RelistLater(PMAININFO pInfo) {
   PostOperation(pInfo, IDM_OPEN);
 }
 
+// Whether a result for pszArchive (as the worker's type test left it) is
+// for the archive open now: not when it was closed or another one opened
+// while the operation ran.
+static BOOL SameIgnoringCase(PCSZ psz1, PCSZ psz2) {
+  for (; *psz1 && *psz2; psz1++, psz2++) {
+    CHAR ch1 = (*psz1 >= 'A' && *psz1 <= 'Z') ? (CHAR)(*psz1 - 'A' + 'a') : *psz1;
+    CHAR ch2 = (*psz2 >= 'A' && *psz2 <= 'Z') ? (CHAR)(*psz2 - 'A' + 'a') : *psz2;
+    if (ch1 != ch2) return FALSE;
+  }
+  return *psz1 == *psz2;
+}
+
+static BOOL IsOpenArchive(PMAININFO pInfo, PCSZ pszArchive) {
+  CHAR szOpen[ARCHIVE_PATH_SIZE];
+  snprintf(szOpen, sizeof(szOpen), "%s", pInfo->szArchive);
+  TrimBlanks(szOpen);
+  return szOpen[0] != '\0' && SameIgnoringCase(szOpen, pszArchive);
+}
+
+// A late result changes nothing the user sees but the status; the files it
+// left are removed as a loaded list's are.
+static void DropLateResult(PMAININFO pInfo) {
+  crt_remove(LIST_FILE);
+  crt_remove(CAPTURE_FILE);
+  SetStatus(pInfo, "Ready");
+}
+
+static BOOL ChangesTheList(USHORT usCode) {
+  return usCode == IDM_OPEN || usCode == IDM_ADD || usCode == IDM_DELETE;
+}
+
 static MRESULT ClientOperationDone(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PMAININFO pInfo = ClientInfo(hwnd);
-  if (!pInfo) return 0;
-  switch (SHORT1FROMMP(mp1)) {
+  PSZ pszArchive = (PSZ)PVOIDFROMMP(mp2);  // the result's archive; none from start-up
+  if (!pInfo) {
+    free(pszArchive);
+    return 0;
+  }
+  USHORT usCode = SHORT1FROMMP(mp1);
+  if (pszArchive && ChangesTheList(usCode) && !IsOpenArchive(pInfo, pszArchive)) {
+    free(pszArchive);
+    DropLateResult(pInfo);
+    WinSendMsg(hwnd, UM_ENABLEUI, 0, 0);
+    return 0;
+  }
+  // The title shows the archive as the type test left it.
+  if (pszArchive && usCode == IDM_OPEN)
+    snprintf(pInfo->szArchive, sizeof(pInfo->szArchive), "%s", pszArchive);
+  free(pszArchive);
+  switch (usCode) {
     case OPERATION_READY:
       SetStatus(pInfo, "Ready");
       fWorkerReady = TRUE;
@@ -296,7 +356,7 @@ static const MSGENTRY ClientMessages[] = {
     {WM_CHAR, ClientNothing},
     {WM_MOVE, ClientNothing},
     {WM_CLOSE, ClientClose},
-    {WM_DESTROY, ClientNothing},
+    {WM_DESTROY, ClientDestroy},
     {WM_SHOW, ClientShow},
     {WM_SIZE, ClientSize},
     {WM_CONTROL, ClientControl},

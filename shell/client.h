@@ -21,3 +21,7 @@ void SetArchiveTitle(PMAININFO pInfo, PCSZ pszPath);
 // is opened once both this and the worker's ready message have happened,
 // in whichever order they come.
 void ShellReady(PMAININFO pInfo);
+
+// Releases the record and the file list it still holds. Called once the
+// worker thread that shares it has ended: the window goes before that.
+void ReleaseClientInfo(PMAININFO pInfo);

@@ -163,6 +163,7 @@ int main(int argc, char* argv[]) {
     APIRET rc = DosWaitThread(&tid, DCWW_WAIT);
     CHECK(rc == 0);
   }
+  ReleaseClientInfo(pInfo);
   if (hIni) PrfCloseProfile(hIni);
   hIni = NULLHANDLE;
   return 0;

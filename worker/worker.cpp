@@ -1,6 +1,8 @@
 #include "worker.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "arcfunc.h"
 #include "assertion.h"
@@ -178,6 +180,15 @@ static BOOL RunRequest(PMAININFO pInfo, POPREQUEST pRequest) {
   }
 }
 
+// The result names the archive it belongs to, as the type test left it
+// (trimmed); the client releases that copy. A window that has gone takes
+// nothing.
+static void PostResult(PMAININFO pInfo, USHORT usCode, POPREQUEST pRequest) {
+  PSZ pszArchive = strdup(pRequest->szArchive);
+  if (!WinPostMsg(pInfo->hWndClient, UM_OPERATIONDONE, MPFROMSHORT(usCode), MPFROMP(pszArchive)))
+    free(pszArchive);
+}
+
 static MRESULT ObjCreate(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp1));
   return 0;
@@ -198,8 +209,8 @@ static MRESULT ObjDoOperation(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   BOOL fDone = RunRequest(pInfo, pRequest);
   EndOperation();
   WinEnableMenuItem(pInfo->hWndMenu, IDM_CANCEL, FALSE);
+  if (fDone) PostResult(pInfo, usCode, pRequest);
   DiscardRequest(pRequest);
-  if (fDone) WinPostMsg(pInfo->hWndClient, UM_OPERATIONDONE, MPFROMSHORT(usCode), 0);
   return 0;
 }
 
