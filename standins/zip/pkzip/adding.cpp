@@ -1,7 +1,10 @@
 // Adding, freshening and updating. Nothing is changed unless every file
-// file pattern found something and every file is readable; the new archive
-// is written beside the old and renamed over it (libzip), and sources are
-// deleted for -m only once that archive is on the disk and holds them.
+// pattern found something and every file is readable; the new archive is
+// written beside the old and renamed over it, the old members copied as they
+// are and the new ones compressed on the way, and sources are deleted for -m
+// only once that archive is on the disk and holds them. The old directory
+// streams through (once to find the members being replaced, once to copy),
+// so memory holds the files being added, not the members.
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +12,10 @@
 #include <utility>
 
 #include "../core/archive.h"
-#include "../core/dosmatch.h"
 #include "../core/hostpath.h"
 #include "../core/report.h"
+#include "../core/zipformat.h"
+#include "../core/zipwriter.h"
 #include "zipper.h"
 
 namespace standin {
@@ -20,31 +24,18 @@ namespace {
 struct Planned {
   FoundFile file;
   std::string stored;
-  zip_int64_t existing = -1;  // index of the member it replaces
+  int64_t existing = -1;         // index of the member it replaces
+  int64_t existingModified = 0;  // that member's time
 };
 
 // DOS times have two-second steps, so a file only counts as newer when it
 // is more than that ahead of the member.
-bool IsNewer(const struct stat& file, zip_t* zip, zip_int64_t index) {
-  zip_stat_t st;
-  if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
-      !(st.valid & ZIP_STAT_MTIME))
-    return true;
-  return file.st_mtime > st.mtime + 1;
-}
+bool IsNewer(const struct stat& file, const Planned& p) { return file.st_mtime > p.existingModified + 1; }
 
 const char* Verb(AddMode mode, bool replacing) {
   if (mode == AddMode::Freshen) return "freshening";
   if (replacing) return "  updating";
   return "    adding";
-}
-
-// At the normal level libzip keeps whichever of deflated and stored is
-// smaller (small files grow when deflated); other levels are taken as asked.
-zip_int32_t Method(int level) {
-  if (level == 0) return ZIP_CM_STORE;
-  if (level == 6) return ZIP_CM_DEFAULT;
-  return ZIP_CM_DEFLATE;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -58,23 +49,26 @@ int RemoveMovedSources(const std::string& archive, const std::vector<Planned>& m
     Say("archive could not be flushed to disk; no source was deleted");
     return kExitWriteFailed;
   }
-  OpenedArchive check = OpenForReading(archive);
-  if (!check.zip) {
-    Say("archive could not be read back (" + check.error + "); no source was deleted");
+  ZipReader check;
+  if (!check.Open(archive)) {
+    Say("archive could not be read back (" + check.error() + "); no source was deleted");
     return kExitWriteFailed;
   }
-  std::unordered_map<std::string, zip_int64_t> members;
-  zip_int64_t count = zip_get_num_entries(check.zip, 0);
-  for (zip_int64_t i = 0; i < count; ++i)
-    members.emplace(MemberName(check.zip, static_cast<zip_uint64_t>(i)), i);
+  std::unordered_map<std::string, uint64_t> sizes;  // stored name -> size held
+  for (const Planned& p : moved) sizes.emplace(p.stored, UINT64_MAX);
+  CentralEntry entry;
+  while (check.Next(entry)) {
+    auto it = sizes.find(entry.rawName);
+    if (it != sizes.end() && it->second == UINT64_MAX) it->second = entry.size;
+  }
+  if (!check.error().empty()) {
+    Say("archive could not be read back (" + check.error() + "); no source was deleted");
+    return kExitWriteFailed;
+  }
   int result = kExitOk;
   for (const Planned& p : moved) {
-    zip_stat_t st;
-    auto member = members.find(p.stored);
-    zip_int64_t index = member == members.end() ? -1 : member->second;
     struct stat now;
-    bool held = index >= 0 && zip_stat_index(check.zip, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
-                static_cast<off_t>(st.size) == p.file.info.st_size;
+    bool held = sizes[p.stored] == static_cast<uint64_t>(p.file.info.st_size);
     bool unchanged = stat(p.file.path.c_str(), &now) == 0 && SameFile(now, p.file.info) &&
                      now.st_size == p.file.info.st_size && now.st_mtime == p.file.info.st_mtime;
     if (!held || !unchanged) {
@@ -85,46 +79,42 @@ int RemoveMovedSources(const std::string& archive, const std::vector<Planned>& m
       result = kExitPartly;
     }
   }
-  zip_discard(check.zip);
   return result;
+}
+
+int Refuse(const std::string& text, int code) {
+  Say(text);
+  return code;
 }
 
 }  // namespace
 
 int AddToArchive(const AddRequest& request) {
-  if (request.filespecs.empty()) {
-    Say("no files named to add");
-    return kExitBadCommand;
-  }
+  if (request.filespecs.empty()) return Refuse("no files named to add", kExitBadCommand);
   std::vector<FoundFile> files;
   for (const std::string& filespec : request.filespecs) {
     std::vector<FoundFile> found = ExpandSpec(filespec, request.recurse);
-    if (found.empty()) {
-      Say("no files match " + Printable(filespec) + "; nothing was changed");
-      return kExitBadCommand;
-    }
+    if (found.empty())
+      return Refuse("no files match " + Printable(filespec) + "; nothing was changed", kExitBadCommand);
     for (FoundFile& f : found) files.push_back(std::move(f));
   }
 
   struct stat archiveInfo;
   std::string archivePath = ResolveCase(request.archive);
   bool archiveExists = stat(archivePath.c_str(), &archiveInfo) == 0;
-  if (request.mode == AddMode::Freshen && !archiveExists) {
-    Say("cannot freshen " + Printable(request.archive) + ": no such archive");
-    return kExitBadArchive;
-  }
-  OpenedArchive opened = OpenForChange(archivePath, true);
-  if (!opened.zip) {
-    Say("cannot open " + Printable(request.archive) + ": " + opened.error);
-    return kExitBadArchive;
-  }
-  zip_t* zip = opened.zip;
-
-  std::unordered_map<std::string, zip_int64_t> members;
-  zip_int64_t count = zip_get_num_entries(zip, 0);
-  members.reserve(static_cast<size_t>(count) + files.size());
-  for (zip_int64_t i = 0; i < count; ++i)
-    members.emplace(MemberName(zip, static_cast<zip_uint64_t>(i)), i);
+  if (request.mode == AddMode::Freshen && !archiveExists)
+    return Refuse("cannot freshen " + Printable(request.archive) + ": no such archive", kExitBadArchive);
+  if (archiveExists && !S_ISREG(archiveInfo.st_mode))
+    return Refuse("cannot open " + Printable(request.archive) + ": not a file", kExitBadArchive);
+  // An empty file holds nothing to lose: it becomes a new archive.
+  bool hasMembers = archiveExists && archiveInfo.st_size > 0;
+  ZipReader reader;
+  if (hasMembers && !reader.Open(archivePath))
+    return Refuse("cannot open " + Printable(request.archive) + ": " + reader.error(), kExitBadArchive);
+  if (hasMembers && reader.leadingBytes() > 0)
+    return Refuse("cannot open " + Printable(request.archive) +
+                      ": data stands before the archive; it cannot be changed",
+                  kExitBadArchive);
 
   // Work out everything first, so that a bad file stops the run before the
   // archive is touched.
@@ -132,74 +122,89 @@ int AddToArchive(const AddRequest& request) {
   std::unordered_map<std::string, FoundFile> taken;  // stored name -> its source
   for (FoundFile& f : files) {
     if (archiveExists && SameFile(f.info, archiveInfo)) continue;  // never the archive itself
-    Planned p{std::move(f), {}, -1};
+    Planned p{std::move(f), {}, -1, 0};
     p.stored = StoredName(p.file.path, request.storePaths);
-    if (p.stored.empty()) {
-      Say("cannot store " + Printable(p.file.path) + " under a relative name; nothing was changed");
-      zip_discard(zip);
-      return kExitBadCommand;
-    }
-    const std::string& key = p.stored;
-    auto [it, fresh] = taken.emplace(key, p.file);
+    if (p.stored.empty())
+      return Refuse("cannot store " + Printable(p.file.path) + " under a relative name; nothing was changed",
+                    kExitBadCommand);
+    if (p.stored.size() > 0xffff)
+      return Refuse("the name " + Printable(p.stored) + " is too long; nothing was changed", kExitBadCommand);
+    auto [it, fresh] = taken.emplace(p.stored, p.file);
     if (!fresh) {
       if (SameFile(it->second.info, p.file.info)) continue;  // named twice on the command line
-      Say(Printable(it->second.path) + " and " + Printable(p.file.path) + " would both be stored as " +
-          Printable(p.stored) + "; nothing was changed");
-      zip_discard(zip);
-      return kExitBadCommand;
+      return Refuse(Printable(it->second.path) + " and " + Printable(p.file.path) +
+                        " would both be stored as " + Printable(p.stored) + "; nothing was changed",
+                    kExitBadCommand);
     }
-    if (access(p.file.path.c_str(), R_OK) != 0) {
-      Say("cannot read " + Printable(p.file.path) + "; nothing was changed");
-      zip_discard(zip);
-      return kExitBadCommand;
-    }
-    auto member = members.find(key);
-    if (member != members.end()) p.existing = member->second;
-    bool wanted = request.mode == AddMode::Add ||
-                  (p.existing >= 0 && IsNewer(p.file.info, zip, p.existing)) ||
-                  (request.mode == AddMode::Update && p.existing < 0);
-    if (wanted) plan.push_back(std::move(p));
+    if (access(p.file.path.c_str(), R_OK) != 0)
+      return Refuse("cannot read " + Printable(p.file.path) + "; nothing was changed", kExitBadCommand);
+    plan.push_back(std::move(p));
   }
-  if (plan.empty()) {
-    zip_discard(zip);
+
+  // The members that files replace: a member's own name, exactly.
+  if (hasMembers) {
+    std::unordered_map<std::string, size_t> byStored;
+    for (size_t i = 0; i < plan.size(); ++i) byStored.emplace(plan[i].stored, i);
+    CentralEntry entry;
+    while (reader.Next(entry)) {
+      auto it = byStored.find(entry.rawName);
+      if (it == byStored.end()) it = byStored.find(entry.name);
+      if (it == byStored.end() || plan[it->second].existing >= 0) continue;
+      plan[it->second].existing = static_cast<int64_t>(entry.index);
+      plan[it->second].existingModified = entry.modified();
+    }
+    if (!reader.error().empty())
+      return Refuse("cannot open " + Printable(request.archive) + ": " + reader.error(), kExitBadArchive);
+  }
+  std::vector<Planned> wanted;
+  for (Planned& p : plan) {
+    bool want = request.mode == AddMode::Add || (p.existing >= 0 && IsNewer(p.file.info, p)) ||
+                (request.mode == AddMode::Update && p.existing < 0);
+    if (want) wanted.push_back(std::move(p));
+  }
+  if (wanted.empty()) {
     Say(request.mode == AddMode::Add ? "nothing to add" : "no file is newer than its member; nothing to do");
     return kExitOk;
   }
+  std::unordered_map<uint64_t, size_t> replacing;  // member index -> wanted file
+  for (size_t i = 0; i < wanted.size(); ++i)
+    if (wanted[i].existing >= 0) replacing.emplace(static_cast<uint64_t>(wanted[i].existing), i);
 
-  for (const Planned& p : plan) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_file_create(p.file.path.c_str(), 0, -1, &error);
-    zip_int64_t index = -1;
-    if (source) {
-      if (p.existing >= 0) {
-        if (zip_file_replace(zip, static_cast<zip_uint64_t>(p.existing), source, 0) == 0) index = p.existing;
-      } else {
-        index = zip_file_add(zip, p.stored.c_str(), source, ZIP_FL_ENC_GUESS);
-      }
-      if (index < 0) zip_source_free(source);
+  ArchiveWriter writer;
+  std::string why, failed;
+  bool ok = writer.Begin(archivePath, why);
+  auto add = [&](const Planned& p) {
+    if (!writer.AddFile(p.file.path, p.file.info, p.stored, request.level, why)) failed = p.file.path;
+    return failed.empty();
+  };
+  if (ok && hasMembers) {
+    writer.SetComment(reader.comment());
+    reader.Rewind();
+    CentralEntry entry;
+    while (ok && reader.Next(entry)) {
+      auto it = replacing.find(entry.index);
+      ok = it != replacing.end() ? add(wanted[it->second]) : writer.CopyMember(reader, entry, why);
     }
-    zip_error_fini(&error);
-    if (index < 0 ||
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), Method(request.level),
-                                 static_cast<zip_uint32_t>(request.level)) != 0) {
-      Say("cannot add " + Printable(p.file.path) + ": " + zip_strerror(zip) + "; nothing was changed");
-      zip_discard(zip);
-      return kExitWriteFailed;
+    if (ok && !reader.error().empty()) {
+      why = reader.error();
+      ok = false;
     }
   }
-
-  if (zip_close(zip) != 0) {
-    Say("cannot write " + Printable(request.archive) + ": " + zip_strerror(zip) +
-        "; the archive was not changed");
-    zip_discard(zip);
+  for (size_t i = 0; ok && i < wanted.size(); ++i)
+    if (wanted[i].existing < 0) ok = add(wanted[i]);
+  if (!failed.empty()) {
+    Say("cannot add " + Printable(failed) + ": " + why + "; nothing was changed");
     return kExitWriteFailed;
   }
-  for (const Planned& p : plan)
+  if (!ok || !writer.Finish(why)) {
+    Say("cannot write " + Printable(request.archive) + ": " + why + "; the archive was not changed");
+    return kExitWriteFailed;
+  }
+  for (const Planned& p : wanted)
     std::printf("%s: %s\n", Verb(request.mode, p.existing >= 0), Printable(p.stored).c_str());
   std::fflush(stdout);
   if (!request.move) return kExitOk;
-  return RemoveMovedSources(opened.path, plan);
+  return RemoveMovedSources(archivePath, wanted);
 }
 
 }  // namespace standin

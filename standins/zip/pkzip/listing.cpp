@@ -6,29 +6,31 @@
 // name starts in column 59 while sizes stay below a gigabyte.
 #include <cinttypes>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
-#include "../core/archive.h"
+#include <unistd.h>
+
+#include "../core/hostpath.h"
+#include "../core/zipformat.h"
 #include "../core/report.h"
 #include "zipper.h"
 
 namespace standin {
 namespace {
 
-const char* MethodName(zip_uint16_t method, char* buffer, size_t size) {
+const char* MethodName(uint16_t method, char* buffer, size_t size) {
   switch (method) {
-    case ZIP_CM_STORE: return "Stored";
-    case ZIP_CM_SHRINK: return "Shrunk";
-    case ZIP_CM_REDUCE_1: case ZIP_CM_REDUCE_2: case ZIP_CM_REDUCE_3: case ZIP_CM_REDUCE_4:
-      return "Reduce";
-    case ZIP_CM_IMPLODE: return "Implod";
-    case ZIP_CM_DEFLATE: return "Deflat";
-    case ZIP_CM_DEFLATE64: return "Defl64";
-    case ZIP_CM_BZIP2: return "BZip2";
-    case ZIP_CM_LZMA: return "LZMA";
-    case ZIP_CM_XZ: return "XZ";
+    case 0: return "Stored";
+    case 1: return "Shrunk";
+    case 2: case 3: case 4: case 5: return "Reduce";
+    case 6: return "Implod";
+    case 8: return "Deflat";
+    case 9: return "Defl64";
+    case 12: return "BZip2";
+    case 14: return "LZMA";
+    case 93: return "Zstd";
+    case 95: return "XZ";
     default:
       std::snprintf(buffer, size, "Unk%03u", static_cast<unsigned>(method % 1000));
       return buffer;
@@ -60,48 +62,54 @@ const std::string kClosingRule = std::string("---------") + "  " + "      " + " 
 
 }  // namespace
 
+// The whole directory is read once before anything is printed, so a
+// damaged archive prints its one line of refusal and no half listing; then
+// it streams through again for the lines, never held in memory.
 int ListArchive(const std::string& archive) {
-  OpenedArchive opened = OpenForReading(archive);
-  if (!opened.zip) {
-    Say((opened.missing ? "cannot find archive " : "not a usable ZIP archive: ") +
-        Printable(archive) + " (" + opened.error + ")");
+  ZipReader reader;
+  std::string path = ResolveCase(archive);
+  bool missing = access(path.c_str(), F_OK) != 0;
+  if (missing || !reader.Open(path)) {
+    Say((missing ? "cannot find archive " : "not a usable ZIP archive: ") + Printable(archive) +
+        " (" + (missing ? std::string("no such file") : reader.error()) + ")");
     return kExitBadArchive;
   }
-  zip_int64_t count = zip_get_num_entries(opened.zip, 0);
-  uint64_t totalSize = 0, totalPacked = 0;
-  {
-    Line(kHeading);
-    Line(kOpeningRule);
-    std::string line;
-    char head[160], method[16], ratio[16];
-    for (zip_int64_t i = 0; i < count; ++i) {
-      zip_stat_t st;
-      if (zip_stat_index(opened.zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
-      struct tm tm {};
-      time_t when = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
-      localtime_r(&when, &tm);
-      std::snprintf(ratio, sizeof ratio, "%d%%", Ratio(st.size, st.comp_size));
-      std::snprintf(head, sizeof head,
-                    "%9" PRIu64 "  %-6s %9" PRIu64 " %4s %02d-%02d-%02d %02d:%02d %08" PRIx32 "  ",
-                    static_cast<uint64_t>(st.size),
-                    MethodName(st.comp_method, method, sizeof method),
-                    static_cast<uint64_t>(st.comp_size), ratio, tm.tm_mon + 1, tm.tm_mday,
-                    tm.tm_year % 100, tm.tm_hour, tm.tm_min, static_cast<uint32_t>(st.crc));
-      line = head;
-      line += Printable(st.name ? st.name : "");
-      Line(line);
-      totalSize += st.size;
-      totalPacked += st.comp_size;
-    }
-    Line(kClosingRule);
-    std::snprintf(ratio, sizeof ratio, "%d%%", Ratio(totalSize, totalPacked));
-    std::snprintf(head, sizeof head, "%9" PRIu64 "         %9" PRIu64 " %4s%26s%" PRId64 " file%s",
-                  totalSize, totalPacked, ratio, "", static_cast<int64_t>(count),
-                  count == 1 ? "" : "s");
-    Line(head);
-    std::fflush(stdout);
+  CentralEntry entry;
+  uint64_t count = 0;
+  while (reader.Next(entry)) ++count;
+  if (!reader.error().empty()) {
+    Say("not a usable ZIP archive: " + Printable(archive) + " (" + reader.error() + ")");
+    return kExitBadArchive;
   }
-  zip_discard(opened.zip);
+  reader.Rewind();
+
+  uint64_t totalSize = 0, totalPacked = 0;
+  Line(kHeading);
+  Line(kOpeningRule);
+  std::string line;
+  char head[160], method[16], ratio[16];
+  while (reader.Next(entry)) {
+    std::snprintf(ratio, sizeof ratio, "%d%%", Ratio(entry.size, entry.packed));
+    std::snprintf(head, sizeof head,
+                  "%9" PRIu64 "  %-6s %9" PRIu64 " %4s %02u-%02u-%02u %02u:%02u %08" PRIx32 "  ",
+                  entry.size, MethodName(entry.method, method, sizeof method), entry.packed, ratio,
+                  (entry.dosDate >> 5) & 0x0fu, entry.dosDate & 0x1fu,
+                  (((entry.dosDate >> 9) & 0x7fu) + 80) % 100, (entry.dosTime >> 11) & 0x1fu,
+                  (entry.dosTime >> 5) & 0x3fu, entry.crc);
+    line = head;
+    line += Printable(entry.name);
+    Line(line);
+    totalSize += entry.size;
+    totalPacked += entry.packed;
+  }
+  Line(kClosingRule);
+  std::snprintf(ratio, sizeof ratio, "%d%%", Ratio(totalSize, totalPacked));
+  std::snprintf(head, sizeof head, "%9" PRIu64 "         %9" PRIu64 " %4s%26s%" PRIu64 " file%s",
+                totalSize, totalPacked, ratio, "", count, count == 1 ? "" : "s");
+  Line(head);
+  // After the totals, where no reader of the listing takes it for a member.
+  if (!reader.notes().empty()) Say(reader.notes().Line());
+  std::fflush(stdout);
   return kExitOk;
 }
 
