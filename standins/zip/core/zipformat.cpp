@@ -402,8 +402,7 @@ bool ZipReader::TryRead(uint64_t start, uint16_t method, uint64_t packed, uint64
     }
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-      if (z.avail_in == 0) {
-        if (left == 0) break;
+      if (z.avail_in == 0 && left > 0) {
         size_t chunk = left < in.size() ? static_cast<size_t>(left) : in.size();
         if (!ReadAt(fd_, at, in.data(), chunk)) break;
         at += chunk;
@@ -425,7 +424,7 @@ bool ZipReader::TryRead(uint64_t start, uint16_t method, uint64_t packed, uint64
           return false;
         }
       }
-      if (rc == Z_BUF_ERROR && z.avail_in == 0 && left == 0) break;
+      if (rc == Z_BUF_ERROR && produced == 0 && z.avail_in == 0 && left == 0) break;  // input ended early
     }
     inflateEnd(&z);
     if (rc != Z_STREAM_END) {

@@ -17,6 +17,8 @@
 
 #include "../core/archive.h"
 #include "../core/selector.h"
+#include "../core/tempfile.h"
+#include "../core/zipformat.h"
 #include "../core/hostpath.h"
 #include "../core/report.h"
 #include "memberpath.h"
@@ -25,10 +27,11 @@ namespace standin {
 namespace {
 
 struct Member {
-  zip_uint64_t index;
-  std::string name;
-  zip_stat_t stat;
-  mode_t unixMode = 0;  // 0 when the archive holds no Unix mode
+  CentralEntry entry;
+  const std::string& name() const { return entry.name; }
+  mode_t unixMode() const {  // 0 when the archive holds no Unix mode
+    return entry.system() == 3 ? static_cast<mode_t>(entry.unixMode()) : 0;
+  }
 };
 
 class Fd {
@@ -108,16 +111,20 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 class Extractor {
  public:
-  Extractor(zip_t* zip, int target, const ExtractRequest& request)
-      : zip_(zip), target_(target), request_(request) {}
+  Extractor(ZipReader& reader, const std::string& archive, int target, const std::string& targetPath,
+            const ExtractRequest& request)
+      : reader_(reader), archive_(archive), target_(target), targetPath_(targetPath), request_(request) {}
+  ~Extractor() {
+    if (zip_) zip_discard(zip_);
+  }
 
   // True when the member was handled as asked (also when rightly skipped).
   bool Extract(const Member& m) {
     std::vector<std::string> parts;
     std::string why;
-    if (!SplitMemberName(m.name, parts, why)) return Refuse(m, why);
-    bool isDir = m.name.back() == '/' || m.name.back() == '\\' || S_ISDIR(m.unixMode);
-    bool isLink = S_ISLNK(m.unixMode);
+    if (!SplitMemberName(m.name(), parts, why)) return Refuse(m, why);
+    bool isDir = m.name().back() == '/' || m.name().back() == '\\' || S_ISDIR(m.unixMode());
+    bool isLink = S_ISLNK(m.unixMode());
     if (!request_.restoreDirs) {
       if (isDir) return true;  // flat: a directory leaves nothing behind
       parts.erase(parts.begin(), parts.end() - 1);
@@ -131,16 +138,16 @@ class Extractor {
     if (fstatat(dir, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISDIR(existing.st_mode)) return Refuse(m, "a directory of that name is in the way");
       if (request_.newerOnly) {
-        if (!(m.stat.valid & ZIP_STAT_MTIME) || m.stat.mtime <= existing.st_mtime + 1) {
-          std::printf("   skipping: %s (not newer)\n", Printable(m.name).c_str());
+        if (m.entry.modified() <= existing.st_mtime + 1) {
+          std::printf("   skipping: %s (not newer)\n", Printable(m.name()).c_str());
           return true;
         }
       } else if (!request_.overwrite) {
-        std::printf("   skipping: %s (exists)\n", Printable(m.name).c_str());
+        std::printf("   skipping: %s (exists)\n", Printable(m.name()).c_str());
         return true;
       }
     }
-    if (m.stat.encryption_method != ZIP_EM_NONE) return Refuse(m, "encrypted, no password given");
+    if (m.entry.flags & kFlagEncrypted) return Refuse(m, "encrypted, no password given");
     return isLink ? WriteLink(m, dir, leaf) : WriteFile(m, dir, leaf);
   }
 
@@ -157,18 +164,61 @@ class Extractor {
   }
 
   bool Refuse(const Member& m, const std::string& why) {
-    Say("refused " + Printable(m.name) + ": " + why);
+    Say("refused " + Printable(m.name()) + ": " + why);
     return false;
+  }
+
+  // The temporary file's path from here, for removal if a signal stops the run.
+  std::string HostPath(const std::string& temp) const {
+    std::string path = targetPath_;
+    for (const std::string& part : lastParts_) path += "/" + part;
+    return path + "/" + temp;
   }
 
   bool Fail(const Member& m, int dir, const std::string& temp, const std::string& why) {
-    if (!temp.empty()) unlinkat(dir, temp.c_str(), 0);
-    Say("cannot extract " + Printable(m.name) + ": " + why);
+    if (!temp.empty()) {
+      unlinkat(dir, temp.c_str(), 0);
+      ForgetTemporary(HostPath(temp));
+    }
+    Say("cannot extract " + Printable(m.name()) + ": " + why);
     return false;
   }
 
+  // The member's data into the link target or the file; verified by its CRC.
   bool ReadMember(const Member& m, std::string* into, int fd, std::string& why) {
-    zip_file_t* file = zip_fopen_index(zip_, m.index, 0);
+    bool tooLong = false;
+    auto sink = [&](const char* data, size_t size) {
+      if (!into) return WriteAll(fd, data, size);
+      if (into->size() + size > 4096) {
+        tooLong = true;
+        return false;
+      }
+      into->append(data, size);
+      return true;
+    };
+    auto restart = [&]() {
+      if (into) {
+        into->clear();
+        return true;
+      }
+      return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+    };
+    bool unsupported = false;
+    if (reader_.ReadData(m.entry, sink, restart, why, unsupported)) return true;
+    if (tooLong) why = "link target too long";
+    if (!unsupported) return false;
+    return ReadWithLibzip(m, sink, why);
+  }
+
+  // Methods other than storing and deflating, where libzip knows them.
+  template <typename Sink>
+  bool ReadWithLibzip(const Member& m, const Sink& sink, std::string& why) {
+    if (!zip_) {
+      OpenedArchive opened = OpenForReading(archive_);
+      zip_ = opened.zip;
+      if (!zip_) return false;
+    }
+    zip_file_t* file = zip_fopen_index(zip_, m.entry.index, 0);
     if (!file) {
       why = zip_strerror(zip_);
       return false;
@@ -182,14 +232,7 @@ class Extractor {
         break;
       }
       if (n == 0) break;
-      if (into) {
-        if (into->size() + static_cast<size_t>(n) > 4096) {
-          why = "link target too long";
-          ok = false;
-          break;
-        }
-        into->append(buffer_, static_cast<size_t>(n));
-      } else if (!WriteAll(fd, buffer_, static_cast<size_t>(n))) {
+      if (!sink(buffer_, static_cast<size_t>(n))) {
         why = Errno();
         ok = false;
         break;
@@ -203,18 +246,21 @@ class Extractor {
     std::string temp = TemporaryName();
     // The stored permissions, never set-id bits, and never so few that the
     // owner could not read or replace the file.
-    mode_t mode = m.unixMode ? ((m.unixMode & 0777) | S_IRUSR | S_IWUSR) : 0666;
+    mode_t mode = m.unixMode() ? ((m.unixMode() & 0777) | S_IRUSR | S_IWUSR) : 0666;
     Fd out(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out.ok()) return Fail(m, dir, "", Errno());
+    RegisterTemporary(HostPath(temp));
     std::string why;
     if (!ReadMember(m, nullptr, out.get(), why)) return Fail(m, dir, temp, why);
-    if (m.stat.valid & ZIP_STAT_MTIME) {
-      struct timespec times[2] = {{m.stat.mtime, 0}, {m.stat.mtime, 0}};
+    {
+      time_t when = static_cast<time_t>(m.entry.modified());
+      struct timespec times[2] = {{when, 0}, {when, 0}};
       futimens(out.get(), times);
     }
     if (!out.Close()) return Fail(m, dir, temp, Errno());
     if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return Fail(m, dir, temp, Errno());
-    std::printf("  inflating: %s\n", Printable(m.name).c_str());
+    ForgetTemporary(HostPath(temp));
+    std::printf("  inflating: %s\n", Printable(m.name()).c_str());
     return true;
   }
 
@@ -226,77 +272,70 @@ class Extractor {
     std::string temp = TemporaryName();
     if (symlinkat(target.c_str(), dir, temp.c_str()) != 0) return Fail(m, dir, "", Errno());
     if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return Fail(m, dir, temp, Errno());
-    std::printf("    linking: %s -> %s\n", Printable(m.name).c_str(), Printable(target).c_str());
+    std::printf("    linking: %s -> %s\n", Printable(m.name()).c_str(), Printable(target).c_str());
     return true;
   }
 
-  zip_t* zip_;
+  ZipReader& reader_;
+  std::string archive_;
+  zip_t* zip_ = nullptr;  // opened only for a method of its own
   int target_;
+  std::string targetPath_;
   Fd lastDir_;
   std::vector<std::string> lastParts_;
   const ExtractRequest& request_;
   char buffer_[1 << 16];
 };
 
-std::vector<Member> ReadMembers(zip_t* zip) {
-  std::vector<Member> members;
-  zip_int64_t count = zip_get_num_entries(zip, 0);
-  members.reserve(static_cast<size_t>(count));
-  for (zip_int64_t i = 0; i < count; ++i) {
-    Member m{static_cast<zip_uint64_t>(i), MemberName(zip, static_cast<zip_uint64_t>(i)), {}, 0};
-    if (zip_stat_index(zip, m.index, 0, &m.stat) != 0) zip_stat_init(&m.stat);
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip, m.index, 0, &system, &attributes) == 0 &&
-        system == ZIP_OPSYS_UNIX)
-      m.unixMode = static_cast<mode_t>(attributes >> 16);
-    members.push_back(std::move(m));
-  }
-  return members;
-}
-
 }  // namespace
 
 int ExtractArchive(const ExtractRequest& request) {
-  OpenedArchive opened = OpenForReading(request.archive);
-  if (!opened.zip) {
-    Say((opened.missing ? "cannot find archive " : "not a usable ZIP archive: ") +
-        Printable(request.archive) + " (" + opened.error + ")");
+  std::string path = ResolveCase(request.archive);
+  ZipReader reader;
+  bool missing = access(path.c_str(), F_OK) != 0;
+  if (missing || !reader.Open(path)) {
+    Say((missing ? "cannot find archive " : "not a usable ZIP archive: ") + Printable(request.archive) +
+        (missing ? "" : " (" + reader.error() + ")"));
     return kExitBadArchive;
   }
-  std::vector<Member> members = ReadMembers(opened.zip);
-  std::vector<bool> chosen(members.size(), request.filespecs.empty());
+  // The members to extract, chosen as the directory streams by; only
+  // those are kept.
   MemberSelector selector(request.filespecs);
-  for (size_t i = 0; i < members.size(); ++i) selector.Offer(i, members[i].name);
+  CentralEntry entry;
+  uint64_t count = 0;
+  while (reader.Next(entry)) selector.Offer(count++, entry.name);
+  if (!reader.error().empty()) {
+    Say("not a usable ZIP archive: " + Printable(request.archive) + " (" + reader.error() + ")");
+    return kExitBadArchive;
+  }
+  std::vector<bool> chosen(count, request.filespecs.empty());
   for (size_t f = 0; f < selector.size(); ++f) {
     const std::vector<size_t>& picked = selector.Chosen(f);
-    for (size_t i : picked) chosen[i] = true;
     if (picked.empty()) {
       Say("no member matches " + Printable(selector.filespec(f)) + "; nothing was extracted");
-      zip_discard(opened.zip);
       return kExitBadCommand;
     }
+    for (size_t i : picked) chosen[i] = true;
   }
 
   std::string target = ResolveCase(request.target);
   if (!MakeTargetDirectory(target)) {
     Say("cannot make target directory " + Printable(request.target) + ": " + Errno());
-    zip_discard(opened.zip);
     return kExitWriteFailed;
   }
   Fd targetFd(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!targetFd.ok() || faccessat(targetFd.get(), ".", W_OK, 0) != 0) {
     Say("cannot write into " + Printable(request.target) + ": " + Errno());
-    zip_discard(opened.zip);
     return kExitWriteFailed;
   }
 
-  Extractor extractor(opened.zip, targetFd.get(), request);
+  Extractor extractor(reader, path, targetFd.get(), target, request);
   size_t failed = 0;
-  for (size_t i = 0; i < members.size(); ++i)
-    if (chosen[i] && !extractor.Extract(members[i])) ++failed;
-  zip_discard(opened.zip);
+  reader.Rewind();
+  while (reader.Next(entry))
+    if (chosen[entry.index] && !extractor.Extract(Member{entry})) ++failed;
   std::fflush(stdout);
+  if (!reader.notes().empty()) Say(reader.notes().Line());
   if (failed) {
     Say(std::to_string(failed) + (failed == 1 ? " member was" : " members were") + " not extracted");
     return kExitPartly;
