@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,87 @@ void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
   }
   ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
+}
+
+namespace {
+
+void Put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xff);
+  out += static_cast<char>((v >> 8) & 0xff);
+}
+void Put32(std::string& out, unsigned long v) {
+  Put16(out, v & 0xffff);
+  Put16(out, (v >> 16) & 0xffff);
+}
+
+std::string RawDeflate(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+std::string RawZip(const RawArchive& archive) {
+  std::string file, central;
+  for (const RawMember& m : archive.members) {
+    std::string packed = m.deflate ? RawDeflate(m.data) : m.data;
+    unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size()));
+    unsigned method = m.deflate ? 8 : 0;
+    unsigned long offset = file.size();
+    Put32(file, 0x04034b50);
+    Put16(file, 20);
+    Put16(file, 0);
+    Put16(file, method);
+    Put16(file, 0);
+    Put16(file, 0x5a21);  // 2025-01-01
+    Put32(file, m.localCrc >= 0 ? static_cast<unsigned long>(m.localCrc) : crc);
+    Put32(file, packed.size());
+    Put32(file, m.data.size());
+    Put16(file, m.name.size());
+    Put16(file, m.localExtra.size());
+    file += m.name + m.localExtra + packed;
+
+    Put32(central, 0x02014b50);
+    Put16(central, (3 << 8) | 20);
+    Put16(central, 20);
+    Put16(central, 0);
+    Put16(central, m.centralMethod >= 0 ? static_cast<unsigned>(m.centralMethod) : method);
+    Put16(central, 0);
+    Put16(central, 0x5a21);
+    Put32(central, m.centralCrc >= 0 ? static_cast<unsigned long>(m.centralCrc) : crc);
+    Put32(central, m.centralPacked >= 0 ? static_cast<unsigned long>(m.centralPacked) : packed.size());
+    Put32(central, m.centralSize >= 0 ? static_cast<unsigned long>(m.centralSize) : m.data.size());
+    Put16(central, m.name.size());
+    Put16(central, m.centralExtra.size());
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put32(central, 0100644ul << 16);
+    Put32(central, offset);
+    central += m.name + m.centralExtra;
+  }
+  unsigned long cdOffset = file.size();
+  if (archive.cutCentralDirectory) return file + central.substr(0, central.size() / 2);
+  file += central;
+  Put32(file, 0x06054b50);
+  Put16(file, archive.disk);
+  Put16(file, archive.disk);
+  Put16(file, archive.members.size());
+  Put16(file, archive.members.size());
+  Put32(file, central.size());
+  Put32(file, cdOffset);
+  Put16(file, archive.comment.size() + archive.commentLengthBeyond);
+  file += archive.comment;
+  return file;
 }
 
 std::vector<std::pair<std::string, std::string>> TreeOf(const fs::path& dir) {

@@ -57,6 +57,27 @@ struct Entry {
 };
 void MakeZip(const std::filesystem::path& path, const std::vector<Entry>& entries);
 
+// A ZIP archive written byte by byte, so that tests can make what other
+// tools make: headers that disagree, extra fields that do not fill their
+// length, comments that run past the end, odd disk numbers.
+struct RawMember {
+  std::string name;
+  std::string data;             // uncompressed
+  bool deflate = false;
+  std::string localExtra, centralExtra;
+  // What the central header says, where it differs from the truth.
+  long centralCrc = -1, centralSize = -1, centralPacked = -1, centralMethod = -1;
+  long localCrc = -1;           // a local header that lies about the CRC
+};
+struct RawArchive {
+  std::vector<RawMember> members;
+  std::string comment;
+  unsigned commentLengthBeyond = 0;  // declared comment length past what is there
+  unsigned disk = 0;                 // the end record's disk numbers
+  bool cutCentralDirectory = false;  // the file ends inside the central directory
+};
+std::string RawZip(const RawArchive& archive);
+
 // The regular files below `dir`, by relative path, with their contents.
 std::vector<std::pair<std::string, std::string>> TreeOf(const std::filesystem::path& dir);
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "../core/archive.h"
+#include "../core/tempfile.h"
+#include "../core/zipformat.h"
 #include "../core/cmdline.h"
 #include "../core/hostpath.h"
 #include "../core/report.h"
@@ -117,29 +119,30 @@ bool MakesLinksOf(zip_uint8_t system) {
 // the root but make links wherever they point; so an archive whose members
 // or links lead out of the directory it is unpacked in gets no program.
 // The reason for the first such member, or "" when every one stays inside.
-std::string MemberLeadingOut(zip_t* zip) {
-  zip_int64_t count = zip_get_num_entries(zip, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_uint64_t index = static_cast<zip_uint64_t>(i);
-    std::string name = MemberName(zip, index), why;
+std::string MemberLeadingOut(ZipReader& reader) {
+  CentralEntry entry;
+  while (reader.Next(entry)) {
+    std::string why;
     std::vector<std::string> parts;
-    if (!SplitMemberName(name, parts, why, Backslash::Separator)) return Printable(name) + ": " + why;
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0 ||
-        !MakesLinksOf(system) || !S_ISLNK(static_cast<mode_t>(attributes >> 16)))
-      continue;
+    if (!SplitMemberName(entry.name, parts, why, Backslash::Separator))
+      return Printable(entry.name) + ": " + why;
+    if (!MakesLinksOf(entry.system()) || !S_ISLNK(static_cast<mode_t>(entry.unixMode()))) continue;
     std::string target;
-    if (zip_file_t* file = zip_fopen_index(zip, index, 0)) {
-      char buffer[4096];
-      zip_int64_t n;
-      while ((n = zip_fread(file, buffer, sizeof buffer)) > 0 && target.size() < (1u << 16))
-        target.append(buffer, static_cast<size_t>(n));
-      zip_fclose(file);
-    }
+    bool unsupported = false;
+    auto sink = [&](const char* data, size_t size) {
+      target.append(data, size);
+      return target.size() <= (1u << 16);
+    };
+    auto restart = [&]() {
+      target.clear();
+      return true;
+    };
+    if (!reader.ReadData(entry, sink, restart, why, unsupported))
+      return Printable(entry.name) + ": link target unreadable (" + why + ")";
     if (!IsContainedLinkTarget(target))
-      return Printable(name) + ": link to " + Printable(target) + " could lead outside";
+      return Printable(entry.name) + ": link to " + Printable(target) + " could lead outside";
   }
+  if (!reader.error().empty()) return reader.error();
   return {};
 }
 
@@ -152,20 +155,19 @@ int main(int argc, char** argv) {
     Say("usage: zip2exe archive");
     return kExitBadCommand;
   }
-  OpenedArchive opened = OpenForReading(line.operands[0]);
-  if (!opened.zip || opened.shifted) {
-    Say((opened.missing ? "cannot find archive " : "not a usable ZIP archive: ") +
-        Printable(line.operands[0]) + (opened.error.empty() ? "" : " (" + opened.error + ")"));
-    if (opened.zip) zip_discard(opened.zip);
+  std::string archive = ResolveCase(line.operands[0]);
+  ZipReader reader;
+  bool missing = access(archive.c_str(), F_OK) != 0;
+  if (missing || !reader.Open(archive) || reader.leadingBytes() > 0) {
+    Say((missing ? "cannot find archive " : "not a usable ZIP archive: ") + Printable(line.operands[0]) +
+        (missing ? "" : " (" + (reader.error().empty() ? "data stands before it" : reader.error()) + ")"));
     return kExitBadArchive;
   }
-  std::string leadingOut = MemberLeadingOut(opened.zip);
-  zip_discard(opened.zip);
+  std::string leadingOut = MemberLeadingOut(reader);
   if (!leadingOut.empty()) {
     Say("refused, a member would be unpacked outside its directory: " + leadingOut);
     return kExitBadArchive;
   }
-  std::string archive = opened.path;
 
   std::string stub = FindProgram("unzipsfx"), fixer = FindProgram("zip");
   if (stub.empty() || fixer.empty()) {
@@ -175,8 +177,8 @@ int main(int argc, char** argv) {
   }
 
   std::string exe = ExeName(archive);
-  std::string temp = exe + ".XXXXXX";
-  int out = mkstemp(temp.data());
+  std::string temp;
+  int out = CreateTemporaryBeside(exe, temp);
   if (out < 0) {
     Say("cannot write beside " + Printable(archive) + ": " + std::strerror(errno));
     return kExitWriteFailed;
@@ -198,9 +200,8 @@ int main(int argc, char** argv) {
     ok = false;
   }
   if (ok) {
-    OpenedArchive check = OpenForReading(temp);  // the stub must be invisible now
-    ok = check.zip && !check.shifted;
-    if (check.zip) zip_discard(check.zip);
+    ZipReader check;  // the stub must be invisible now
+    ok = check.Open(temp) && check.leadingBytes() == 0;
     if (!ok) why = "the result does not read back as an archive";
   }
   if (ok && (!SyncFileAndDirectory(temp) || rename(temp.c_str(), exe.c_str()) != 0)) {
@@ -209,9 +210,11 @@ int main(int argc, char** argv) {
   }
   if (!ok) {
     unlink(temp.c_str());
+    ForgetTemporary(temp);
     Say("cannot make " + Printable(exe) + ": " + why);
     return kExitWriteFailed;
   }
+  ForgetTemporary(temp);
   std::printf("created %s\n", Printable(exe).c_str());
   return kExitOk;
 }
