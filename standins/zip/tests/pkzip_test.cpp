@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "standin_run.h"
 
@@ -13,6 +14,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPkzip = Standin("pkzip");
+
+std::string Incompressible(size_t size) {
+  std::string data(size, '\0');
+  unsigned x = 2463534242u;
+  for (char& c : data) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return data;
+}
 
 class PkzipTest : public ::testing::Test {
  protected:
@@ -120,6 +131,49 @@ TEST_F(PkzipTest, CompressionSwitchesChooseTheMethod) {
   EXPECT_LE(sizes["-ex"], sizes["-en"]);
 }
 
+// Speed, normal and size are three levels, as unzip -v tells them; what
+// deflating cannot shrink is stored, and an empty file stays empty.
+TEST_F(PkzipTest, EachLevelIsItsOwnAndNothingGrows) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i)
+    text += "entry " + std::to_string((i * 7919) % 10007) + " of a text that repeats itself\n";
+  WriteFile(dir_ / "text.txt", text);
+  WriteFile(dir_ / "noise.bin", Incompressible(200000));
+  WriteFile(dir_ / "empty", "");
+  struct Case {
+    const char* option;  // nullptr: no switch, the normal level
+    const char* file;
+    const char* method;  // as unzip -v shows it
+  } cases[] = {
+      {"-es", "text.txt", "Defl:S"}, {nullptr, "text.txt", "Defl:N"}, {"-ex", "text.txt", "Defl:X"},
+      {nullptr, "noise.bin", "Stored"}, {"-ex", "noise.bin", "Stored"}, {nullptr, "empty", "Stored"},
+  };
+  std::map<std::string, unsigned long> packed;
+  for (const Case& c : cases) {
+    std::string label = std::string(c.option ? c.option : "normal") + " " + c.file;
+    SCOPED_TRACE(label);
+    fs::remove(dir_ / "t.zip");
+    std::vector<std::string> args;
+    if (c.option) args.push_back(c.option);
+    args.insert(args.end(), {"t.zip", c.file});
+    ASSERT_EQ(Zip(args).exitCode, 0);
+    ExpectClean("t.zip");
+    std::vector<std::string> listing = Lines(RunProgram("unzip", {"-v", "t.zip"}, dir_.path()).output);
+    ASSERT_GE(listing.size(), 4u);
+    std::istringstream line(listing[3]);
+    unsigned long length = 0, size = 0;
+    std::string method;
+    line >> length >> method >> size;
+    EXPECT_EQ(method, c.method) << listing[3];
+    EXPECT_EQ(length, fs::file_size(dir_ / c.file));
+    if (std::string(c.method) == "Stored") EXPECT_EQ(size, length) << "stored, not grown";
+    packed[label] = size;
+  }
+  EXPECT_GT(packed["-es text.txt"], packed["normal text.txt"]);
+  EXPECT_GT(packed["-es text.txt"], packed["-ex text.txt"]);
+  EXPECT_LT(packed["normal text.txt"], text.size() / 3);
+}
+
 TEST_F(PkzipTest, StoredNamesAreAlwaysRelative) {
   WriteFile(dir_ / "docs/sub/a.txt", "a");
   fs::create_directory(dir_ / "work");
@@ -214,16 +268,6 @@ TEST_F(PkzipTest, BadInputLeavesTheArchiveUntouched) {
   RunResult missing = Zip({"-vb", "nowhere.zip"});
   EXPECT_NE(missing.exitCode, 0);
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.zip"));
-}
-
-std::string Incompressible(size_t size) {
-  std::string data(size, '\0');
-  unsigned x = 2463534242u;
-  for (char& c : data) {
-    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return data;
 }
 
 TEST_F(PkzipTest, AFullDiskLeavesTheArchiveAndNoLitter) {
