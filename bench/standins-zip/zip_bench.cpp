@@ -3,6 +3,10 @@
 //   add      pkzip -r -p of 10,000 small files   vs  zip -q -r
 //   extract  pkunzip -o -d of that archive       vs  unzip -q -o
 //   list     pkzip -vb of 100,000 members        vs  unzip -v
+//   delete   pkzip -d of one member of 100,000    vs  zip -d
+//   add text pkzip (normal level) of 50 MB of text vs  zip -q (its default level)
+// and the peak memory of listing and deleting at 100,000 members against
+// 10,000 (flat: about 1) and against unzip -v and zip -d.
 // Each command runs several times; the fastest run counts. Output goes to a
 // file, as the front end captures it.
 //
@@ -17,6 +21,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +31,8 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+long g_lastPeakKb = 0;  // peak resident memory of the last command run
 
 // Runs argv in `dir` with stdout into `out`; seconds taken, or -1 on failure.
 double Time(const std::vector<std::string>& args, const fs::path& dir, const fs::path& out) {
@@ -43,7 +50,9 @@ double Time(const std::vector<std::string>& args, const fs::path& dir, const fs:
   pid_t pid;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   int status = 0;
-  if (rc == 0) waitpid(pid, &status, 0);
+  struct rusage usage {};
+  if (rc == 0) wait4(pid, &status, 0, &usage);
+  g_lastPeakKb = usage.ru_maxrss;
   auto end = std::chrono::steady_clock::now();
   fs::current_path(here);
   posix_spawn_file_actions_destroy(&actions);
@@ -98,6 +107,38 @@ bool MakeBigArchive(const fs::path& path, int members) {
   return zip_close(zip) == 0;
 }
 
+// 50 MB of text that compresses as prose does, not as a repeated line.
+void MakeText(const fs::path& path, size_t size) {
+  static const char* words[] = {"archive", "member", "the", "of", "listing", "compressed", "a",
+                                "directory", "file", "and", "is", "name", "data", "to", "with",
+                                "program", "window", "extract", "in", "level"};
+  std::string text;
+  text.reserve(size + 64);
+  unsigned seed = 4711;
+  while (text.size() < size) {
+    seed = seed * 1103515245 + 12345;
+    text += words[(seed >> 16) % 20];
+    text += (seed >> 8) % 13 == 0 ? ".\n" : " ";
+    if ((seed >> 4) % 97 == 0) text += std::to_string(seed % 100000) + " ";
+  }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The peak memory of one run, in KiB.
+long PeakOf(const std::vector<std::string>& args, const fs::path& dir, const fs::path& out) {
+  return Time(args, dir, out) < 0 ? -1 : g_lastPeakKb;
+}
+
+void ReportMemory(const char* what, long ours, long reference, const char* against, double aim) {
+  if (ours <= 0 || reference <= 0) {
+    std::printf("%-8s  failed\n", what);
+    return;
+  }
+  double ratio = static_cast<double>(ours) / static_cast<double>(reference);
+  std::printf("%-8s  stand-in %8ld KiB  %-9s %8ld KiB  ratio %5.2f  (aim <= %.2f: %s)\n", what, ours, against,
+              reference, ratio, aim, ratio <= aim ? "met" : "missed");
+}
+
 void Report(const char* what, double ours, double theirs, double aim) {
   if (ours < 0 || theirs < 0) {
     std::printf("%-8s  failed\n", what);
@@ -117,10 +158,19 @@ int main(int argc, char** argv) {
   std::string pkzip = bin + "/pkzip", pkunzip = bin + "/pkunzip";
   fs::remove_all(work);
   fs::create_directories(work / "src");
+  fs::create_directories(work / "text");
   std::printf("making 10,000 small files and a 100,000-member archive in %s\n", work.c_str());
-  MakeSmallFiles(work / "src", 10000);
-  if (!MakeBigArchive(work / "big.zip", 100000)) {
-    std::fprintf(stderr, "cannot make the big archive\n");
+  // Made in a child of its own, so that this process stays small: a child's
+  // peak memory counts its parent's until it starts its program.
+  pid_t maker = fork();
+  if (maker == 0) {
+    MakeSmallFiles(work / "src", 10000);
+    MakeText(work / "text/text.txt", 50u << 20);
+    _exit(MakeBigArchive(work / "big.zip", 100000) && MakeBigArchive(work / "small.zip", 10000) ? 0 : 1);
+  }
+  int made = 1;
+  if (maker < 0 || waitpid(maker, &made, 0) < 0 || !WIFEXITED(made) || WEXITSTATUS(made) != 0) {
+    std::fprintf(stderr, "cannot make the test data\n");
     return 1;
   }
   fs::path log = work / "out.txt";
@@ -140,9 +190,42 @@ int main(int argc, char** argv) {
   double listOurs = Best(reps, nothing, {pkzip, "-vb", "big.zip"}, work, work / "list-ours.txt");
   double listRef = Best(reps, nothing, {"unzip", "-v", "big.zip"}, work, work / "list-ref.txt");
 
+  auto copyBig = [&] {
+    fs::copy_file(work / "big.zip", work / "del-ours.zip", fs::copy_options::overwrite_existing);
+    fs::copy_file(work / "big.zip", work / "del-ref.zip", fs::copy_options::overwrite_existing);
+  };
+  const std::string victim = "dir250/member_050250.txt";
+  double deleteOurs = Best(reps, copyBig, {pkzip, "-d", "del-ours.zip", victim}, work, log);
+  double deleteRef = Best(reps, copyBig, {"zip", "-q", "-d", "del-ref.zip", victim}, work, log);
+  auto removeText = [&] {
+    fs::remove(work / "text/ours.zip");
+    fs::remove(work / "text/ref.zip");
+  };
+  double textOurs = Best(reps, removeText, {pkzip, "ours.zip", "text.txt"}, work / "text", log);
+  double textRef = Best(reps, removeText, {"zip", "-q", "ref.zip", "text.txt"}, work / "text", log);
+  Time({pkzip, "ours.zip", "text.txt"}, work / "text", log);  // beside ref.zip, to compare their sizes
+
+  long listBig = PeakOf({pkzip, "-vb", "big.zip"}, work, work / "list-ours.txt");
+  long listSmall = PeakOf({pkzip, "-vb", "small.zip"}, work, work / "list-ours.txt");
+  long listUnzip = PeakOf({"unzip", "-v", "big.zip"}, work, work / "list-ref.txt");
+  copyBig();
+  long deleteBig = PeakOf({pkzip, "-d", "del-ours.zip", victim}, work, log);
+  long deleteZip = PeakOf({"zip", "-q", "-d", "del-ref.zip", victim}, work, log);
+  fs::copy_file(work / "small.zip", work / "del-ours.zip", fs::copy_options::overwrite_existing);
+  long deleteSmall = PeakOf({pkzip, "-d", "del-ours.zip", "dir250/member_000250.txt"}, work, log);
+
   Report("add", addOurs, addRef, 1.5);
   Report("extract", extractOurs, extractRef, 1.5);
   Report("list", listOurs, listRef, 1.0);
+  Report("delete", deleteOurs, deleteRef, 1.1);
+  Report("add text", textOurs, textRef, 1.2);
+  std::printf("text      stand-in %ld bytes, InfoZIP %ld bytes\n",
+              static_cast<long>(fs::exists(work / "text/ours.zip") ? fs::file_size(work / "text/ours.zip") : 0),
+              static_cast<long>(fs::exists(work / "text/ref.zip") ? fs::file_size(work / "text/ref.zip") : 0));
+  ReportMemory("list mem", listBig, listSmall, "10k", 1.2);
+  ReportMemory("list mem", listBig, listUnzip, "unzip -v", 2.0);
+  ReportMemory("del mem", deleteBig, deleteSmall, "10k", 1.2);
+  ReportMemory("del mem", deleteBig, deleteZip, "zip -d", 2.0);
   fs::remove_all(work);
   return 0;
 }

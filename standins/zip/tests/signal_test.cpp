@@ -34,11 +34,15 @@ std::set<std::pair<std::string, std::string>> Snapshot(const fs::path& dir) {
   return all;
 }
 
-// True once some entry below `dir` has a name `temporary` recognises.
+// True once some entry below `dir` has a name `temporary` recognises; false
+// when the process `pid` ended first or the deadline passed.
 template <typename Pred>
-bool WaitForEntry(const fs::path& dir, Pred temporary, std::chrono::seconds deadline) {
+bool WaitForEntry(const fs::path& dir, Pred temporary, pid_t pid, std::chrono::seconds deadline) {
   auto until = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < until) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return false;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
@@ -72,8 +76,10 @@ TEST(StoppedBySignal, LeavesOnlyWhatWasThereBefore) {
   WriteFile(made / "small.txt", "small");
   WriteFile(made / "big.bin", Incompressible(32 << 20));
   ASSERT_EQ(RunProgram(Standin("pkzip"), {"-e0", "a.zip", "small.txt"}, made.path()).exitCode, 0);
-  fs::copy_file(made / "a.zip", made / "abig.zip");
-  ASSERT_EQ(RunProgram(Standin("pkzip"), {"-e0", "abig.zip", "big.bin"}, made.path()).exitCode, 0);
+  RawArchive many;  // deleting copies every other member: a while at 60,000 of them
+  many.members.push_back({"small.txt", "small"});
+  for (int i = 0; i < 60000; ++i) many.members.push_back({"m" + std::to_string(i), "x"});
+  WriteFile(made / "abig.zip", RawZip(many));
   fs::resize_file((WriteFile(made / "zeros", ""), made / "zeros"), 400 << 20);  // sparse: quick to read
   ASSERT_EQ(RunProgram(Standin("pkzip"), {"-es", "b.zip", "zeros"}, made.path()).exitCode, 0);
   fs::remove(made / "zeros");
@@ -103,7 +109,7 @@ TEST(StoppedBySignal, LeavesOnlyWhatWasThereBefore) {
 
       pid_t pid = Start(job.program, job.args, dir.path());
       ASSERT_GT(pid, 0);
-      bool caught = WaitForEntry(dir.path(), job.temporary, std::chrono::seconds(20));
+      bool caught = WaitForEntry(dir.path(), job.temporary, pid, std::chrono::seconds(20));
       kill(pid, sig);
       int status = 0;
       waitpid(pid, &status, 0);
