@@ -52,6 +52,18 @@ void WithSignalsHeld(Change change) {
 
 }  // namespace
 
+static_assert(sizeof(sigset_t) <= sizeof(unsigned long) * 16, "room for a signal mask");
+
+HeldSignals::HeldSignals() {
+  InstallHandlers();
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(old_));
+}
+
+HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(old_), nullptr); }
+
 void RegisterTemporary(const std::string& path) {
   InstallHandlers();
   if (path.size() >= PATH_MAX) return;

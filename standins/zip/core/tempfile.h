@@ -18,6 +18,19 @@ int CreateTemporaryBeside(const std::string& path, std::string& name);
 // `path` must be usable from the current directory (absolute or relative).
 void RegisterTemporary(const std::string& path);
 
+// Holds SIGTERM, SIGHUP and SIGINT while it lives, so that a file made and
+// registered under it (or renamed and forgotten) never exists unregistered.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  unsigned long old_[16];  // room for the saved signal mask
+};
+
 // Once the file has been renamed or removed, it is no longer the program's
 // to remove.
 void ForgetTemporary(const std::string& path);

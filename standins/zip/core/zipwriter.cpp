@@ -439,11 +439,14 @@ bool ArchiveWriter::Finish(std::string& why) {
     why = Errno();
     return false;
   }
-  if (rename(temp_.c_str(), archive_.c_str()) != 0) {
-    why = Errno();
-    return false;
+  {
+    HeldSignals held;  // renamed and forgotten as one step
+    if (rename(temp_.c_str(), archive_.c_str()) != 0) {
+      why = Errno();
+      return false;
+    }
+    ForgetTemporary(temp_);
   }
-  ForgetTemporary(temp_);
   temp_.clear();
   SyncFileAndDirectory(archive_);
   return true;

@@ -247,9 +247,13 @@ class Extractor {
     // The stored permissions, never set-id bits, and never so few that the
     // owner could not read or replace the file.
     mode_t mode = m.unixMode() ? ((m.unixMode() & 0777) | S_IRUSR | S_IWUSR) : 0666;
-    Fd out(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    Fd out;
+    {
+      HeldSignals held;  // made and registered as one step
+      out = Fd(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      if (out.ok()) RegisterTemporary(HostPath(temp));
+    }
     if (!out.ok()) return Fail(m, dir, "", Errno());
-    RegisterTemporary(HostPath(temp));
     std::string why;
     if (!ReadMember(m, nullptr, out.get(), why)) return Fail(m, dir, temp, why);
     {
@@ -258,8 +262,11 @@ class Extractor {
       futimens(out.get(), times);
     }
     if (!out.Close()) return Fail(m, dir, temp, Errno());
-    if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return Fail(m, dir, temp, Errno());
-    ForgetTemporary(HostPath(temp));
+    {
+      HeldSignals held;
+      if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return Fail(m, dir, temp, Errno());
+      ForgetTemporary(HostPath(temp));
+    }
     std::printf("  inflating: %s\n", Printable(m.name()).c_str());
     return true;
   }
@@ -270,6 +277,7 @@ class Extractor {
     if (!IsContainedLinkTarget(target))
       return Refuse(m, "link to " + Printable(target) + " could lead outside the target");
     std::string temp = TemporaryName();
+    HeldSignals held;  // the link's temporary name lasts only these two calls
     if (symlinkat(target.c_str(), dir, temp.c_str()) != 0) return Fail(m, dir, "", Errno());
     if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return Fail(m, dir, temp, Errno());
     std::printf("    linking: %s -> %s\n", Printable(m.name()).c_str(), Printable(target).c_str());

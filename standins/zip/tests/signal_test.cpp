@@ -26,11 +26,15 @@ std::string Incompressible(size_t size) {
   return data;
 }
 
-// Every path below `dir` with the content of each file.
+// Every path below `dir` with the size and a hash of each file's content
+// (the files are big: a difference is shown, not the files).
 std::set<std::pair<std::string, std::string>> Snapshot(const fs::path& dir) {
   std::set<std::pair<std::string, std::string>> all;
-  for (auto& e : fs::recursive_directory_iterator(dir))
-    all.emplace(fs::relative(e.path(), dir).string(), e.is_regular_file() ? ReadFile(e.path()) : "");
+  for (auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string content = e.is_regular_file() ? ReadFile(e.path()) : "";
+    all.emplace(fs::relative(e.path(), dir).string(),
+                std::to_string(content.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(content)));
+  }
   return all;
 }
 
