@@ -53,6 +53,7 @@ void Fill(FileDialogView::Widgets& ui) {
   ui.folders->clear();
   ui.files->clear();
   ui.where->setText(QString::fromStdString(ui.directory));
+  ui.drives->setCurrentText(QString::fromStdString(ui.directory.substr(0, 2)));
   std::string host;
   if (os2p::fs::ToHostPath(ui.directory.c_str(), host) != NO_ERROR) return;
   if (ui.directory.size() > 3) ui.folders->addItem("..");
@@ -69,6 +70,13 @@ void Fill(FileDialogView::Widgets& ui) {
   std::sort(files.begin(), files.end());
   for (const auto& f : folders) ui.folders->addItem(QString::fromStdString(f));
   for (const auto& f : files) ui.files->addItem(QString::fromStdString(f));
+}
+
+bool IsDirectory(const std::string& dosPath) {
+  std::string host;
+  std::error_code ec;
+  return os2p::fs::ToHostPath(dosPath.c_str(), host) == NO_ERROR &&
+         std::filesystem::is_directory(host, ec);
 }
 
 void EnterFolder(FileDialogView::Widgets& ui, const std::string& folder) {
@@ -128,15 +136,27 @@ FileDialogAnswer FileDialogView::Run() {
   auto accept = [&] {
     std::string typed = ui.name->text().trimmed().toStdString();
     if (typed.empty()) return;
+    std::string chosen = QualifyChosen(typed, ui.directory + ui.pattern);
+    // A pattern shows what matches it, in the directory it names if any; a
+    // directory is entered. Neither ends the dialog.
+    size_t cut = chosen.find_last_of('\\');
+    std::string folder = chosen.substr(0, cut + 1), last = chosen.substr(cut + 1);
     if (typed.find_first_of("*?") != std::string::npos) {
-      ui.pattern = typed;
+      if (IsDirectory(folder)) ui.directory = folder;
+      ui.pattern = last;
       Fill(ui);
       return;
     }
-    answer = QualifyChosen(typed, ui.directory + ui.pattern);
+    if (IsDirectory(chosen)) {
+      ui.directory = chosen.back() == '\\' ? chosen : chosen + "\\";
+      Fill(ui);
+      return;
+    }
+    answer = chosen;
     loop.End(DID_OK);
   };
   QObject::connect(buttons, &QDialogButtonBox::accepted, &ui.window, accept);
+  QObject::connect(ui.name, &QLineEdit::returnPressed, &ui.window, accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &ui.window, [&] { loop.End(DID_CANCEL); });
   QObject::connect(ui.files, &QListWidget::currentTextChanged, &ui.window,
                    [&](const QString& text) { if (!text.isEmpty()) ui.name->setText(text); });

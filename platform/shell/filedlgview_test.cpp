@@ -112,28 +112,41 @@ TEST(FileDialogOnScreen, ProgramPatternShowsHostProgramsAndThePatternCanBeChange
   ASSERT_NE(hmq, 0u);
   os2p::shell::SetFileDialogPresenter({});
 
-  QStringList programs, texts;
+  QStringList programs, texts, root, again;
+  QString drive;
   WhenDialogShown([&](QWidget* dialog) {
     auto* files = dialog->findChildren<QListWidget*>()[1];
-    programs = Items(files);
     auto* name = dialog->findChild<QLineEdit*>();
     auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    name->setText("C:\\BIN\\*.EXE");
+    ok->click();  // a pattern with its directory: the list changes, the dialog stays
+    programs = Items(files);
     name->setText("*.TXT");
-    ok->click();  // a pattern: the list changes, the dialog stays
-    texts = Items(files);
-    name->setText("unzip");
     ok->click();
+    texts = Items(files);
+    name->setText("C:\\");
+    ok->click();  // a directory is entered
+    root = Items(dialog->findChildren<QListWidget*>()[0]);
+    name->setText("C:\\BIN\\unz*.EXE");
+    ok->click();  // a pattern with its directory
+    again = Items(files);
+    drive = dialog->findChild<QComboBox*>()->currentText();
+    name->setText("unzip");
+    Q_EMIT name->returnPressed();  // Return in the name field
   });
   FILEDLG fd;
   std::memset(&fd, 0, sizeof fd);
   fd.cbSize = sizeof fd;
   fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
-  std::strcpy(fd.szFullFile, "C:\\BIN\\*.EXE");
+  std::strcpy(fd.szFullFile, "H:\\*.EXE");
   EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
   EXPECT_EQ(fd.lReturn, DID_OK);
   EXPECT_STREQ(fd.szFullFile, "C:\\BIN\\unzip");
   EXPECT_EQ(programs, (QStringList{"DOSARC.EXE", "unzip"}));
   EXPECT_EQ(texts, QStringList{"readme.txt"});
+  EXPECT_EQ(root, (QStringList{"BIN"})) << "the root has no \"..\"";
+  EXPECT_EQ(again, QStringList{"unzip"});
+  EXPECT_EQ(drive.toStdString(), "C:") << "the drive shown follows the directory";
   WinDestroyMsgQueue(hmq);
 }
 
