@@ -153,6 +153,7 @@ Extractor::Extractor(std::string target, bool restoreDirs, bool overwrite)
 
 Extractor::~Extractor() {
   if (rootfd_ >= 0) ::close(rootfd_);
+  if (lastDirfd_ >= 0) ::close(lastDirfd_);
 }
 
 bool Extractor::Open(std::string* error) {
@@ -180,6 +181,7 @@ bool Extractor::Open(std::string* error) {
 
 // Descends from the target through real directories only, making the missing ones.
 int Extractor::OpenDirectory(const std::vector<std::string>& dirs, std::string* error) {
+  if (lastDirfd_ >= 0 && dirs == lastDirs_) return ::dup(lastDirfd_);
   int current = ::dup(rootfd_);
   for (const std::string& d : dirs) {
     if (current < 0) break;
@@ -201,7 +203,13 @@ int Extractor::OpenDirectory(const std::vector<std::string>& dirs, std::string* 
     ::close(current);
     current = next;
   }
-  if (current < 0) *error = "cannot open the target: " + Errno();
+  if (current < 0) {
+    *error = "cannot open the target: " + Errno();
+    return current;
+  }
+  if (lastDirfd_ >= 0) ::close(lastDirfd_);
+  lastDirfd_ = ::dup(current);
+  lastDirs_ = dirs;
   return current;
 }
 

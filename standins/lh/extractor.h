@@ -47,6 +47,10 @@ class Extractor {
   bool restoreDirs_;
   bool overwrite_;
   int rootfd_ = -1;
+  // The directory the last member went into: members come grouped by
+  // directory, and it stays the same directory whatever its path becomes.
+  std::vector<std::string> lastDirs_;
+  int lastDirfd_ = -1;
   int extracted_ = 0;
 };
 

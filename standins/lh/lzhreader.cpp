@@ -24,7 +24,8 @@ bool LooksLikeHeader(const uint8_t* p, size_t avail) {
          p[20] <= 3;
 }
 
-constexpr int kCandidates = 16;  // marks tried in leading bytes (a program before the archive)
+constexpr int kCandidates = 16;
+constexpr size_t kPiece = 1 << 16;  // marks tried in leading bytes (a program before the archive)
 
 }  // namespace
 
@@ -36,11 +37,27 @@ ArchiveReader::~ArchiveReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+// The library reads a few bytes at a time; a file is read in large pieces.
 int ArchiveReader::StreamRead(void* handle, void* buffer, size_t size) {
   auto* self = static_cast<ArchiveReader*>(handle);
   if (self->position_ >= self->size_) return 0;
   size_t n = static_cast<size_t>(std::min<uint64_t>(size, self->size_ - self->position_));
-  if (!self->RawAt(self->position_, static_cast<uint8_t*>(buffer), n)) return -1;
+  if (self->memory_) {
+    std::memcpy(buffer, self->memory_ + self->position_, n);
+  } else {
+    std::vector<uint8_t>& piece = self->piece_;
+    if (self->position_ < self->pieceAt_ || self->position_ + n > self->pieceAt_ + piece.size()) {
+      if (n > kPiece) {
+        if (!self->RawAt(self->position_, static_cast<uint8_t*>(buffer), n)) return -1;
+        self->position_ += n;
+        return static_cast<int>(n);
+      }
+      piece.resize(static_cast<size_t>(std::min<uint64_t>(kPiece, self->size_ - self->position_)));
+      if (!self->RawAt(self->position_, piece.data(), piece.size())) return -1;
+      self->pieceAt_ = self->position_;
+    }
+    std::memcpy(buffer, piece.data() + (self->position_ - self->pieceAt_), n);
+  }
   self->position_ += n;
   return static_cast<int>(n);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "crc16.h"
 
@@ -76,6 +77,8 @@ class ArchiveReader {
   const uint8_t* memory_ = nullptr;
   uint64_t size_ = 0;
   uint64_t position_ = 0;  // of the next byte the library reads
+  std::vector<uint8_t> piece_;  // of the file, from pieceAt_
+  uint64_t pieceAt_ = 0;
   _LHAInputStream* stream_ = nullptr;
   _LHAReader* reader_ = nullptr;
   uint64_t first_ = 0;  // the first member's header
