@@ -67,12 +67,37 @@ const ProfileApp* ProfileData::FindApp(const std::string& app) const {
   return nullptr;
 }
 
+void ProfileApp::Reindex() const {
+  if (keyIndex.size() == keys.size()) return;
+  keyIndex.clear();
+  for (size_t i = 0; i < keys.size(); ++i) keyIndex.emplace(keys[i].name, i);
+}
+
+const ProfileKey* ProfileApp::FindKey(const std::string& key) const {
+  Reindex();
+  auto it = keyIndex.find(key);
+  return it == keyIndex.end() ? nullptr : &keys[it->second];
+}
+
+void ProfileApp::SetKey(const std::string& key, const std::string& value) {
+  Reindex();
+  auto [it, added] = keyIndex.emplace(key, keys.size());
+  if (added)
+    keys.push_back({key, value});
+  else
+    keys[it->second].value = value;
+}
+
+void ProfileApp::EraseKey(const std::string& key) {
+  std::erase_if(keys, [&](const ProfileKey& k) { return k.name == key; });
+  keyIndex.clear();
+}
+
 const std::string* ProfileData::Find(const std::string& app, const std::string& key) const {
   const ProfileApp* a = FindApp(app);
   if (!a) return nullptr;
-  for (const ProfileKey& k : a->keys)
-    if (k.name == key) return &k.value;
-  return nullptr;
+  const ProfileKey* k = a->FindKey(key);
+  return k ? &k->value : nullptr;
 }
 
 void ProfileData::Set(const std::string& app, const std::string& key, const std::string& value) {
@@ -81,19 +106,13 @@ void ProfileData::Set(const std::string& app, const std::string& key, const std:
     apps.push_back({app, {}});
     a = apps.end() - 1;
   }
-  for (ProfileKey& k : a->keys) {
-    if (k.name == key) {
-      k.value = value;
-      return;
-    }
-  }
-  a->keys.push_back({key, value});
+  a->SetKey(key, value);
 }
 
 void ProfileData::EraseKey(const std::string& app, const std::string& key) {
   auto a = std::find_if(apps.begin(), apps.end(), [&](const ProfileApp& x) { return x.name == app; });
   if (a == apps.end()) return;
-  std::erase_if(a->keys, [&](const ProfileKey& k) { return k.name == key; });
+  a->EraseKey(key);
   if (a->keys.empty()) apps.erase(a);
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace os2p::prf {
@@ -26,6 +27,16 @@ struct ProfileKey {
 struct ProfileApp {
   std::string name;
   std::vector<ProfileKey> keys;  // in the order they were first written
+
+  const ProfileKey* FindKey(const std::string& key) const;
+  void SetKey(const std::string& key, const std::string& value);
+  void EraseKey(const std::string& key);
+
+  // Key name -> its place in keys, so that loading and writing stay linear
+  // in the number of keys; not part of the contents, rebuilt whenever it
+  // does not cover keys.
+  mutable std::unordered_map<std::string, size_t> keyIndex{};
+  void Reindex() const;
 };
 
 struct ProfileData {
