@@ -345,7 +345,15 @@ ScenarioResult RunScenario(const std::string& text, const std::string& name,
         options.deadline = std::chrono::milliseconds(Number(step, 0));
       } else if (Same(step.verb, "install")) {
         Arity(step, 1, 1);
-        options.installDir = step.args[0];
+        // Taken against the scenario file, as copy's files are, and made
+        // absolute: the program directory is mapped from it.
+        std::filesystem::path dir = step.args[0];
+        if (dir.is_relative()) dir = std::filesystem::path(baseDir) / dir;
+        std::error_code ec;
+        dir = std::filesystem::absolute(dir, ec).lexically_normal();
+        if (ec || !std::filesystem::is_directory(dir))
+          throw BadScenario{"no folder \"" + dir.string() + "\" to install from"};
+        options.installDir = dir.string();
       } else if (Same(step.verb, "start")) {
         options.args = step.args;
         started = true;

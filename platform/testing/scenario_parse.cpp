@@ -17,10 +17,13 @@ bool SplitScenarioLine(const std::string& line, std::vector<std::string>& words,
       bool closed = false;
       while (i < line.size()) {
         char c = line[i];
-        if (c == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == '"')) {
-          word += line[i + 1] == 'n' ? '\n' : '"';
-          i += 2;
-          continue;
+        if (c == '\\' && i + 1 < line.size()) {
+          char next = line[i + 1];
+          if (next == 'n' || next == '"' || next == '\\') {
+            word += next == 'n' ? '\n' : next;
+            i += 2;
+            continue;
+          }
         }
         if (c == '"') {
           closed = true;

@@ -19,6 +19,10 @@ TEST(ScenarioParse, QuotesKeepBlanksAndDosPathsNeedNoDoubling) {
       {"file C:\\A.TXT \"\"", {"file", "C:\\A.TXT", ""}},
       {"  \tcommand   102\t", {"command", "102"}},
       {"drop C:\\DOCS\\", {"drop", "C:\\DOCS\\"}},  // unquoted, a trailing backslash is plain
+      // Two backslashes are one: before an n, and at the end of a quoted word.
+      {"answer file \"C:\\NEW\\\\n.txt\"", {"answer", "file", "C:\\NEW\\n.txt"}},
+      {"drop \"C:\\MY DOCS\\\\\"", {"drop", "C:\\MY DOCS\\"}},
+      {"file C:\\A.TXT \"\\\\\\\\server\"", {"file", "C:\\A.TXT", "\\\\server"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words;
@@ -42,8 +46,8 @@ TEST(ScenarioParse, StepsCarryTheirLinesAndErrorsNameThem) {
 
   EXPECT_FALSE(ParseScenario("start\nwait title \"open\n", steps, error));
   EXPECT_EQ(error, "line 2: missing closing quote");
-  // Inside quotes a backslash before the quote escapes it, so a quoted word
-  // cannot end in a backslash.
+  // Inside quotes a backslash before the quote escapes it: a quoted word
+  // ends in a backslash only when it is written twice.
   EXPECT_FALSE(ParseScenario("drop \"C:\\DOCS\\\"\n", steps, error));
   EXPECT_EQ(error, "line 1: missing closing quote");
   EXPECT_FALSE(ParseScenario("wait title \"a\"b\n", steps, error));

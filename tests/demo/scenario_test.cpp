@@ -4,6 +4,9 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -43,6 +46,30 @@ TEST(ScenarioRunner, FirstFailedExpectationNamesItsLineAndExitsOne) {
       << run.output;
   EXPECT_NE(run.output.find("the title is \"Demo\""), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("ok command 201"), std::string::npos) << "ran past the failure";
+}
+
+// Host paths of install and copy are taken against the scenario file, not
+// against wherever the runner was started.
+TEST(ScenarioRunner, InstallAndCopyPathsAreRelativeToTheScenarioFile) {
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  std::filesystem::path root = temp.path().toStdString();
+  std::filesystem::create_directories(root / "inst");
+  std::filesystem::create_directories(root / "scenarios");
+  std::ofstream(root / "inst" / "NOTE.TXT") << "noted\n";
+  std::ofstream(root / "scenarios" / "install.scn")
+      << "program demo\n"
+         "install ../inst\n"
+         "copy ../inst/NOTE.TXT \"C:\\MY DOCS\\\\NOTE.TXT\"\n"
+         "start\n"
+         "wait status Ready\n"
+         "expect content P:\\NOTE.TXT \"noted\\n\"\n"
+         "expect content \"C:\\MY DOCS\\NOTE.TXT\" \"noted\\n\"\n";
+  RunnerOutput run = RunScenario((root / "scenarios" / "install.scn").string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  RunnerOutput missing = RunScenario("-", "program demo\ninstall no-such-folder\nstart\n");
+  EXPECT_EQ(missing.exitCode, 2) << missing.output;
+  EXPECT_NE(missing.output.find("to install from"), std::string::npos) << missing.output;
 }
 
 TEST(ScenarioRunner, WrongScenariosExitTwoWithoutRunning) {
