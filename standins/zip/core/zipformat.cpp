@@ -243,7 +243,20 @@ bool ZipReader::FindEnd() {
   return false;
 }
 
+bool ZipReader::NextWithSpan(CentralEntry& entry, uint64_t& spanEnd) {
+  if (!primed_) {
+    haveAhead_ = Next(ahead_);
+    primed_ = true;
+  }
+  if (!haveAhead_) return false;
+  std::swap(entry, ahead_);
+  haveAhead_ = Next(ahead_);
+  spanEnd = haveAhead_ ? ahead_.offset : cdStart_;
+  return true;
+}
+
 void ZipReader::Rewind() {
+  primed_ = haveAhead_ = false;
   pos_ = cdStart_;
   seen_ = 0;
   buffer_.clear();

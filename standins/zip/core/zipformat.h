@@ -72,6 +72,11 @@ class ZipReader {
   bool Next(CentralEntry& entry);
   void Rewind();
 
+  // Next, and where the next member's local header begins (the central
+  // directory's start after the last member): the end of this member's
+  // bytes when members lie in directory order.
+  bool NextWithSpan(CentralEntry& entry, uint64_t& spanEnd);
+
   uint64_t declaredCount() const { return count_; }
   uint64_t leadingBytes() const { return lead_; }  // data in front of the archive
   uint64_t directoryOffset() const { return cdStart_; }
@@ -107,6 +112,8 @@ class ZipReader {
   uint64_t fileSize_ = 0, count_ = 0, cdStart_ = 0, cdSize_ = 0, lead_ = 0;
   uint64_t pos_ = 0, seen_ = 0;       // streaming position in the directory
   std::string buffer_;                // directory bytes read ahead
+  CentralEntry ahead_;                // the entry after the one NextWithSpan gave
+  bool primed_ = false, haveAhead_ = false;
   size_t bufferPos_ = 0;
   std::string error_, comment_;
   Notes notes_;

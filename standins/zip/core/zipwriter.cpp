@@ -122,6 +122,7 @@ bool ArchiveWriter::Begin(const std::string& archive, std::string& why) {
 }
 
 void ArchiveWriter::Write(const char* data, size_t size) {
+  if (pendingLength_ > 0) FlushPending();
   outBuffer_.append(data, size);
   offset_ += size;
   if (outBuffer_.size() >= kFlushAt) FlushOut();
@@ -138,6 +139,27 @@ bool ArchiveWriter::FlushOut() {
 bool ArchiveWriter::FlushSpool() {
   if (!spoolBuffer_.empty() && !WriteAll(spool_, spoolBuffer_.data(), spoolBuffer_.size())) failed_ = true;
   spoolBuffer_.clear();
+  return !failed_;
+}
+
+// Copies are gathered while they follow each other in the source.
+void ArchiveWriter::CopyLater(int from, uint64_t at, uint64_t length) {
+  if (pendingLength_ > 0 && (from != pendingFd_ || at != pendingAt_ + pendingLength_)) FlushPending();
+  if (pendingLength_ == 0) {
+    FlushOut();
+    pendingFd_ = from;
+    pendingAt_ = at;
+  }
+  pendingLength_ += length;
+  offset_ += length;
+}
+
+bool ArchiveWriter::FlushPending() {
+  if (pendingLength_ == 0) return !failed_;
+  uint64_t length = pendingLength_;
+  pendingLength_ = 0;
+  offset_ -= length;  // Copy counts it again
+  if (!Copy(pendingFd_, pendingAt_, length)) failed_ = true;
   return !failed_;
 }
 
@@ -209,30 +231,34 @@ bool ArchiveWriter::WriteCentral(const CentralEntry& e, uint64_t offset) {
   return true;
 }
 
-bool ArchiveWriter::CopyMember(ZipReader& from, const CentralEntry& e, std::string& why) {
-  char h[30];
-  if (pread(from.fd(), h, 30, static_cast<off_t>(e.offset)) != 30 || Get32(h) != 0x04034b50) {
-    why = "no local header where the central directory says";
-    return false;
-  }
-  uint64_t length = 30 + Get16(h + 26) + Get16(h + 28) + e.packed;
-  if ((e.flags | Get16(h + 6)) & kFlagDescriptor) {
-    uint64_t fixed = e.zip64 ? 20 : 12;
-    char sig[4];
-    bool signed_ = pread(from.fd(), sig, 4, static_cast<off_t>(e.offset + length)) == 4 &&
-                   Get32(sig) == 0x08074b50;
-    length += fixed + (signed_ ? 4 : 0);
-  }
-  if (e.offset > from.fileSize() || length > from.fileSize() - e.offset) {
-    why = "the member runs past the end of the archive";
-    return false;
+bool ArchiveWriter::CopyMember(ZipReader& from, const CentralEntry& e, uint64_t spanEnd, std::string& why) {
+  uint64_t least = 30 + e.packed, most = least + 2 * 0xffff + 24;
+  uint64_t length = 0;
+  if (spanEnd > e.offset && spanEnd - e.offset >= least && spanEnd - e.offset <= most &&
+      spanEnd <= from.fileSize()) {
+    length = spanEnd - e.offset;
+  } else {
+    char h[30];
+    if (pread(from.fd(), h, 30, static_cast<off_t>(e.offset)) != 30 || Get32(h) != 0x04034b50) {
+      why = "no local header where the central directory says";
+      return false;
+    }
+    length = 30 + Get16(h + 26) + Get16(h + 28) + e.packed;
+    if ((e.flags | Get16(h + 6)) & kFlagDescriptor) {
+      uint64_t fixed = e.zip64 ? 20 : 12;
+      char sig[4];
+      bool signed_ = pread(from.fd(), sig, 4, static_cast<off_t>(e.offset + length)) == 4 &&
+                     Get32(sig) == 0x08074b50;
+      length += fixed + (signed_ ? 4 : 0);
+    }
+    if (e.offset > from.fileSize() || length > from.fileSize() - e.offset) {
+      why = "the member runs past the end of the archive";
+      return false;
+    }
   }
   uint64_t at = offset_;
-  if (!Copy(from.fd(), e.offset, length)) {
-    why = Errno();
-    return false;
-  }
-  if (!WriteCentral(e, at)) {
+  CopyLater(from.fd(), e.offset, length);
+  if (failed_ || !WriteCentral(e, at)) {
     why = Errno();
     return false;
   }
@@ -375,7 +401,7 @@ bool ArchiveWriter::AddFile(const std::string& path, const struct stat& info, co
   std::string sizes64;
   Put64(sizes64, e.size);
   Put64(sizes64, e.packed);
-  if (!FlushOut() || pwrite(out_, fields.data(), 6, static_cast<off_t>(headerAt + 4)) != 6 ||
+  if (!FlushPending() || !FlushOut() || pwrite(out_, fields.data(), 6, static_cast<off_t>(headerAt + 4)) != 6 ||
       pwrite(out_, sums.data(), sums.size(), static_cast<off_t>(headerAt + 14)) != static_cast<ssize_t>(sums.size()) ||
       (big && pwrite(out_, sizes64.data(), 16, static_cast<off_t>(headerAt + 30 + stored.size() + 4)) != 16)) {
     why = Errno();
@@ -389,7 +415,7 @@ bool ArchiveWriter::AddFile(const std::string& path, const struct stat& info, co
 }
 
 bool ArchiveWriter::Finish(std::string& why) {
-  if (!FlushOut() || !FlushSpool()) {
+  if (!FlushPending() || !FlushOut() || !FlushSpool()) {
     why = Errno();
     return false;
   }

@@ -26,8 +26,12 @@ class ArchiveWriter {
   bool Begin(const std::string& archive, std::string& why);
 
   // Copies one member of `from` as it is: local header, data and data
-  // descriptor, and its central entry with the new offset.
-  bool CopyMember(ZipReader& from, const CentralEntry& entry, std::string& why);
+  // descriptor, and its central entry with the new offset. `spanEnd` is
+  // where the next member of the directory begins (the directory itself
+  // after the last): when the member plainly fills the bytes up to there,
+  // they are taken whole without reading its local header, and members that
+  // follow each other on the disk are copied in one go.
+  bool CopyMember(ZipReader& from, const CentralEntry& entry, uint64_t spanEnd, std::string& why);
 
   // Adds a file under the stored name: deflated at `level` (1 fastest to 9
   // smallest), or stored when `level` is 0, when deflating would not make it
@@ -49,6 +53,8 @@ class ArchiveWriter {
   bool FlushOut();
   bool FlushSpool();
   bool Copy(int from, uint64_t at, uint64_t length);
+  void CopyLater(int from, uint64_t at, uint64_t length);
+  bool FlushPending();
   bool WriteCentral(const CentralEntry& entry, uint64_t offset);
   bool Deflate(int in, int level, uint64_t& packed, uint32_t& crc, uint64_t& size, std::string& why);
   bool Store(int in, uint64_t& packed, uint32_t& crc, uint64_t& size, std::string& why);
@@ -59,6 +65,8 @@ class ArchiveWriter {
   uint64_t offset_ = 0, count_ = 0, spoolSize_ = 0;
   std::string outBuffer_, spoolBuffer_, comment_;
   bool failed_ = false;  // a buffered write failed
+  int pendingFd_ = -1;   // a run of bytes still to copy from another file
+  uint64_t pendingAt_ = 0, pendingLength_ = 0;
   mode_t mode_ = 0644;
 };
 

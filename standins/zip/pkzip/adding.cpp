@@ -181,9 +181,10 @@ int AddToArchive(const AddRequest& request) {
     writer.SetComment(reader.comment());
     reader.Rewind();
     CentralEntry entry;
-    while (ok && reader.Next(entry)) {
+    uint64_t spanEnd = 0;
+    while (ok && reader.NextWithSpan(entry, spanEnd)) {
       auto it = replacing.find(entry.index);
-      ok = it != replacing.end() ? add(wanted[it->second]) : writer.CopyMember(reader, entry, why);
+      ok = it != replacing.end() ? add(wanted[it->second]) : writer.CopyMember(reader, entry, spanEnd, why);
     }
     if (ok && !reader.error().empty()) {
       why = reader.error();

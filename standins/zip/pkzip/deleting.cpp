@@ -58,11 +58,12 @@ int DeleteFromArchive(const std::string& archive, const std::vector<std::string>
   bool ok = writer.Begin(path, why);
   writer.SetComment(reader.comment());
   reader.Rewind();
-  while (ok && reader.Next(entry)) {
+  uint64_t spanEnd = 0;
+  while (ok && reader.NextWithSpan(entry, spanEnd)) {
     if (doomed[entry.index])
       gone.push_back(entry.name);
     else
-      ok = writer.CopyMember(reader, entry, why);
+      ok = writer.CopyMember(reader, entry, spanEnd, why);
   }
   if (ok && !reader.error().empty()) {
     why = reader.error();

@@ -331,6 +331,50 @@ TEST_F(PkzipTest, DeleteTakesNamesPatternsAndLiterals) {
   }
 }
 
+// The members that stay are copied as they were, whatever the layout of
+// the archive they come from; its comment stays too.
+TEST_F(PkzipTest, DeleteAndReplaceKeepTheOtherMembersWhateverTheLayout) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\n";
+  WriteFile(dir_ / "a.txt", text);
+  WriteFile(dir_ / "b.txt", "bee\n");
+  WriteFile(dir_ / "c.txt", text + text);
+  RawArchive reversed{{{"a.txt", text, true}, {"b.txt", "bee\n"}, {"c.txt", text + text, true}}};
+  reversed.reverseCentral = true;
+  struct Case {
+    const char* what;
+    std::vector<std::string> make;  // an InfoZIP command, or empty for the raw archive
+  } cases[] = {
+      {"made by zip", {"zip", "-q", "src.zip", "a.txt", "b.txt", "c.txt"}},
+      {"with data descriptors", {"zip", "-q", "-fd", "src.zip", "a.txt", "b.txt", "c.txt"}},
+      {"with a comment", {"sh", "-c", "zip -q src.zip a.txt b.txt c.txt && echo remark | zip -q -z src.zip"}},
+      {"directory in another order than the data", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "src.zip");
+    if (c.make.empty())
+      WriteFile(dir_ / "src.zip", RawZip(reversed));
+    else
+      ASSERT_EQ(RunProgram(c.make[0], {c.make.begin() + 1, c.make.end()}, dir_.path()).exitCode, 0);
+    std::string comment = RunProgram("unzip", {"-z", "src.zip"}, dir_.path()).output;
+    for (const char* job : {"delete", "replace"}) {
+      SCOPED_TRACE(job);
+      fs::copy_file(dir_ / "src.zip", dir_ / "t.zip", fs::copy_options::overwrite_existing);
+      WriteFile(dir_ / "b.txt", "a new bee\n");
+      RunResult run = std::string(job) == "delete" ? Zip({"-d", "t.zip", "b.txt"}) : Zip({"t.zip", "b.txt"});
+      ASSERT_EQ(run.exitCode, 0) << run.output;
+      ExpectClean("t.zip");
+      EXPECT_EQ(Member("t.zip", "a.txt"), text);
+      EXPECT_EQ(Member("t.zip", "c.txt"), text + text);
+      EXPECT_EQ(Names("t.zip").count("b.txt"), std::string(job) == "delete" ? 0u : 1u);
+      if (std::string(job) == "replace") EXPECT_EQ(Member("t.zip", "b.txt"), "a new bee\n");
+      std::string now = RunProgram("unzip", {"-z", "t.zip"}, dir_.path()).output;
+      EXPECT_EQ(now.substr(now.find('\n')), comment.substr(comment.find('\n')));  // past "Archive: name"
+    }
+  }
+}
+
 TEST_F(PkzipTest, DeletingEveryMemberLeavesAnEmptyArchive) {
   MakeZip(dir_ / "t.zip", {{"a", "1"}, {"b", "2"}});
   ASSERT_EQ(Zip({"-d", "t.zip", "*.*"}).exitCode, 0);

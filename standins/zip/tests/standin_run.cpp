@@ -161,6 +161,7 @@ std::string RawDeflate(const std::string& data) {
 
 std::string RawZip(const RawArchive& archive) {
   std::string file, central;
+  std::vector<std::string> entries;
   for (const RawMember& m : archive.members) {
     std::string packed = m.deflate ? RawDeflate(m.data) : m.data;
     unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size()));
@@ -197,7 +198,11 @@ std::string RawZip(const RawArchive& archive) {
     Put32(central, 0100644ul << 16);
     Put32(central, offset);
     central += m.name + m.centralExtra;
+    entries.push_back(central);
+    central.clear();
   }
+  if (archive.reverseCentral) std::reverse(entries.begin(), entries.end());
+  for (const std::string& entry : entries) central += entry;
   unsigned long cdOffset = file.size();
   if (archive.cutCentralDirectory) return file + central.substr(0, central.size() / 2);
   file += central;

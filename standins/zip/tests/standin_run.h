@@ -75,6 +75,7 @@ struct RawArchive {
   unsigned commentLengthBeyond = 0;  // declared comment length past what is there
   unsigned disk = 0;                 // the end record's disk numbers
   bool cutCentralDirectory = false;  // the file ends inside the central directory
+  bool reverseCentral = false;       // the directory lists the members last first
 };
 std::string RawZip(const RawArchive& archive);
 
