@@ -182,43 +182,12 @@ OpenedArchive Open(const std::string& given, int flags) {
 
 OpenedArchive OpenForReading(const std::string& path) { return Open(path, ZIP_RDONLY); }
 
-OpenedArchive OpenForChange(const std::string& path, bool create) {
-  return Open(path, create ? ZIP_CREATE : 0);
-}
-
 std::string ZipErrorText(int code) {
   zip_error_t error;
   zip_error_init_with_code(&error, code);
   std::string text = zip_error_strerror(&error);
   zip_error_fini(&error);
   return text;
-}
-
-bool WriteEmptyArchive(const std::string& path, std::string& error) {
-  static const unsigned char endRecord[22] = {0x50, 0x4b, 0x05, 0x06};
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back(0);
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat old;
-  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-  bool ok = write(fd, endRecord, sizeof endRecord) == static_cast<ssize_t>(sizeof endRecord) &&
-            fsync(fd) == 0;
-  if (!ok) error = std::strerror(errno);
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && rename(name.data(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) unlink(name.data());
-  return ok;
 }
 
 bool SyncFileAndDirectory(const std::string& path) {
@@ -234,11 +203,6 @@ bool SyncFileAndDirectory(const std::string& path) {
     close(dfd);
   }
   return ok;
-}
-
-std::string MemberName(zip_t* zip, zip_uint64_t index) {
-  const char* name = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
-  return name ? name : "";
 }
 
 }  // namespace standin
