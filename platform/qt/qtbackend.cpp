@@ -310,9 +310,6 @@ bool EnsureApplication(std::string* error) {
   // it, which desktops use to group windows and match them to their entry.
   static int argc = 1;
   static char* argv[] = {program_invocation_short_name, nullptr};
-  // Menu bars stay in their frames, where their messages are ours: no
-  // desktop global menu, and no session-bus probe for one at start.
-  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   new QApplication(argc, argv);
   QCoreApplication::setApplicationName(QString::fromLocal8Bit(program_invocation_short_name));
   QApplication::setQuitOnLastWindowClosed(false);
