@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "lhtest.h"
+#include "lzhfixture.h"
 
 using namespace lhtest;
 
@@ -409,4 +410,27 @@ TEST_F(LhCommands, DataThatWouldGrowIsStored) {
     EXPECT_EQ(MemberBytes(work() / "a.lzh", c.name), c.bytes);
   }
   EXPECT_EQ(RunProgram({"lha", "t", (work() / "a.lzh").string()}).code, 0);
+}
+
+// A member of a method no reader here knows is listed, and refused when
+// extracted with a message and a failing exit; the members around it still
+// come out.
+TEST_F(LhCommands, AnUnknownMethodIsListedAndReportedOnExtraction) {
+  std::vector<lhfixture::Member> members(3);
+  members[0].name = "before.txt";
+  members[0].data = "before";
+  members[1].name = "strange.bin";
+  members[1].method = "-lh9-";
+  members[1].data = "unknown data";
+  members[1].dataAsIs = true;
+  members[2].name = "after.txt";
+  members[2].data = "after";
+  WriteFile(work() / "odd.lzh", lhfixture::Archive(members));
+  EXPECT_EQ(Names(work() / "odd.lzh"), (std::vector<std::string>{"before.txt", "strange.bin", "after.txt"}));
+  Result x = Lh({"X", "odd.lzh", (t_ / "odd").string(), "/i", "/o"});
+  EXPECT_NE(x.code, 0) << x.output;
+  EXPECT_NE(x.output.find("Error: strange.bin: "), std::string::npos) << x.output;
+  EXPECT_NE(x.output.find("-lh9-"), std::string::npos) << x.output;
+  EXPECT_EQ(TreeOf(t_ / "odd"), (std::vector<std::pair<std::string, std::string>>{{"after.txt", "after"},
+                                                                                 {"before.txt", "before"}}));
 }

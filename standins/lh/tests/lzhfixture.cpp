@@ -264,7 +264,7 @@ std::string Compress(const std::string& method, const std::string& data) {
 std::string Archive(const std::vector<Member>& members) {
   std::string out;
   for (const Member& m : members) {
-    std::string packed = Compress(m.method, m.data);
+    std::string packed = m.dataAsIs ? m.data : Compress(m.method, m.data);
     out += Header(m, packed) + packed;
   }
   out += '\0';

@@ -25,6 +25,7 @@ struct Member {
   std::string directory;
   std::string data;
   std::vector<Extension> extensions;  // more extended headers (levels 1 and 2)
+  bool dataAsIs = false;              // data written unchanged whatever the method says
 };
 
 // The member's data compressed with its method.
