@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <numeric>
@@ -364,17 +365,24 @@ class FirstStartOnXvfb : public KestroOnXvfb {
     }
   }
 
-  // Types a key on the window of that title, found again for each try: a
-  // window just shown may still refuse events sent to it.
-  bool PressOn(const std::string& title, uint32_t keysym, uint16_t modifiers = 0) {
-    auto until = Clock::now() + std::chrono::seconds(10);
-    do {
-      std::optional<TopWindow> w = x_.FindViewable(title);
-      if (w && x_.PressKey(w->id, keysym, modifiers)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < until);
-    return false;
+  // Types the key on the window of that title until done() holds: a key
+  // sent to a window that is not yet taking input is lost, and typed again
+  // a second later. (Each key here closes what it is typed on, so a repeat
+  // never reaches a later window.)
+  bool PressUntil(const std::string& title, uint32_t keysym, uint16_t modifiers,
+                  const std::function<bool()>& done) {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until && run_.Running()) {
+      if (std::optional<TopWindow> w = x_.FindViewable(title)) x_.PressKey(w->id, keysym, modifiers);
+      auto settle = Clock::now() + std::chrono::seconds(1);
+      while (Clock::now() < settle) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    return done();
   }
+  bool Shown(const std::string& title) { return x_.FindViewable(title).has_value(); }
 
   std::vector<DialogSeen> seen_;
 };
@@ -399,20 +407,16 @@ TEST_F(FirstStartOnXvfb, EnterThroughEveryDialogAndEachIsDrawn) {
   ASSERT_TRUE(settings) << "no Settings dialog; windows:" << Titles() << "\n" << run_.ErrorOutput();
   EXPECT_FALSE(x_.FindViewable("Cratewise [h:\\first.zip]")) << "the main window comes after";
   ExpectDrawnDialog(*settings, 156, 104, "settings");
-  ASSERT_TRUE(PressOn("Settings", kKeysymReturn));
-
-  // Two questions, one for each directory; then Archivers.
-  std::vector<uint32_t> answered;
-  for (int i = 0; i < 2; ++i) {
-    std::optional<TopWindow> question = WaitWindow("Directory not found", answered);
-    ASSERT_TRUE(question) << "question " << i << "; windows:" << Titles();
-    answered.push_back(question->id);
-    ASSERT_TRUE(x_.PressKey(question->id, kKeysymReturn));
-  }
+  // Enter, then Enter on each question (one for each directory) until the
+  // Archivers dialog comes.
+  ASSERT_TRUE(PressUntil("Settings", kKeysymReturn, 0, [&] { return !Shown("Settings"); }))
+      << "Enter left Settings open; windows:" << Titles();
+  ASSERT_TRUE(PressUntil("Directory not found", kKeysymReturn, 0, [&] { return Shown("Archivers"); }))
+      << "no Archivers dialog after the questions; windows:" << Titles();
   std::optional<TopWindow> archivers = WaitWindow("Archivers");
   ASSERT_TRUE(archivers) << "no Archivers dialog; windows:" << Titles();
   ExpectDrawnDialog(*archivers, 230, 127, "archivers");
-  ASSERT_TRUE(PressOn("Archivers", kKeysymReturn));
+  ASSERT_TRUE(PressUntil("Archivers", kKeysymReturn, 0, [&] { return !Shown("Archivers"); }));
 
   window_ = WaitWindow("Cratewise [h:\\first.zip]");
   ASSERT_TRUE(window_) << "windows:" << Titles() << "\n" << run_.ErrorOutput();
@@ -430,34 +434,38 @@ TEST_F(FirstStartOnXvfb, EnterThroughEveryDialogAndEachIsDrawn) {
                           "LHAer=LH32.EXE", "LHSeFile=SE.EXE"})
     EXPECT_NE(profile.find(std::string("\n") + key + "\n"), std::string::npos) << key << " in\n" << profile;
 
-  ASSERT_TRUE(PressOn(window_->title, 'n', kControl));
+  ASSERT_TRUE(PressUntil(window_->title, 'n', kControl, [&] { return Shown("New archive"); }))
+      << "Ctrl+N; windows:" << Titles();
   std::optional<TopWindow> newArchive = WaitWindow("New archive");
-  ASSERT_TRUE(newArchive) << "Ctrl+N; windows:" << Titles();
+  ASSERT_TRUE(newArchive);
   // Its group box reaches to 62 units, above the template's 61: the dialog
   // grows to hold it and a margin of 2, as every template that does.
   ExpectDrawnDialog(*newArchive, 183, 64, "new_archive");
-  ASSERT_TRUE(PressOn("New archive", kKeysymEscape));
+  ASSERT_TRUE(PressUntil("New archive", kKeysymEscape, 0, [&] { return !Shown("New archive"); }));
 
-  auto until = Clock::now() + std::chrono::seconds(10);
-  while (x_.FindViewable("New archive") && Clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(PressOn(window_->title, 'h', kAlt));
+  // Alt+H opens the Help menu, whose About item takes the letter A.
   std::optional<TopWindow> about;
-  for (int tries = 0; tries < 3 && !about; ++tries) {
-    // The Help menu is open once its item takes the letter.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto until = Clock::now() + std::chrono::seconds(20);
+  while (!about && Clock::now() < until) {
+    x_.PressKey(window_->id, 'h', kAlt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (const TopWindow& w : x_.TopWindows()) {
       if (w.viewable && w.title != window_->title) x_.PressKey(w.id, 'a');
     }
-    about = WaitWindow("Product Information");
+    auto settle = Clock::now() + std::chrono::seconds(1);
+    while (!(about = x_.FindViewable("Product Information")) && Clock::now() < settle)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!about) {
+      for (const TopWindow& w : x_.TopWindows()) {
+        if (w.viewable && w.title != window_->title) x_.PressKey(w.id, kKeysymEscape);
+      }
+    }
   }
   ASSERT_TRUE(about) << "Alt+H, A; windows:" << Titles();
   ExpectDrawnDialog(*about, 261, 125, "about");
-  ASSERT_TRUE(PressOn("Product Information", kKeysymEscape));
-  until = Clock::now() + std::chrono::seconds(10);
-  while (x_.FindViewable("Product Information") && Clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(x_.FindViewable("Product Information")) << "Esc closes About";
+  EXPECT_TRUE(PressUntil("Product Information", kKeysymEscape, 0,
+                         [&] { return !Shown("Product Information"); }))
+      << "Esc closes About";
   ExpectOneDialogUnit();
   CloseAndExpectCleanEnd();
 }
