@@ -74,7 +74,9 @@ std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& 
 
 std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members,
                     const std::vector<std::string>& readOnly) {
-  return MakeArchive(members, readOnly, "archive.zip", {"zip", "-q", "-X", "archive.zip"}, {});
+  // Names as they are: no wildcards, no options after "--".
+  return MakeArchive(members, readOnly, "archive.zip",
+                     {"zip", "-q", "-X", "-nw", "archive.zip", "--"}, {});
 }
 
 std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& members) {

@@ -146,6 +146,42 @@ TEST_P(ViewEveryFamily, MemberTextAsShown) {
   ExpectRan(r);
 }
 
+// Names an archiver could take for something else: a blank, a leading
+// dash, pattern characters, a name that a pattern would match as well.
+// Each viewer shows exactly its own member. (LH has no way to name a "*" or
+// "?" literally: those names are left out of its archive.)
+TEST_P(ViewEveryFamily, NamesAreTakenLiterally) {
+  const Family& family = GetParam();
+  Members members = {{"a b.txt", "blank\n"}, {"-o.txt", "dash\n"}, {"x[1].txt", "brackets\n"},
+                     {"star.txt", "plain\n"}};
+  if (std::string(family.name) != "Lh") {
+    members.push_back({"star*.txt", "star\n"});
+    members.push_back({"q?.txt", "question\n"});
+  }
+  StartOptions start = StartWith(family, members);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    OpenArchive(s, family, members);
+    std::vector<std::string> items = s.ListItems();
+    std::vector<int> all;
+    for (size_t i = 0; i < items.size(); i++) all.push_back(int(i));
+    s.Require(s.SelectItems(all));
+    s.Require(s.Command(IDM_VIEW));
+    s.Require(WaitForViewers(s, members.size()));
+    s.Require(WaitForMainStatus(s, "Ready"));
+    std::vector<HWND> viewers = ViewersTopFirst(s);
+    for (size_t i = 0; i < items.size(); i++) {
+      std::string expected;
+      for (const auto& [name, text] : members) {
+        if (name == items[i]) expected = text;
+      }
+      EXPECT_EQ(ViewerText(s, viewers[items.size() - 1 - i]), expected) << items[i];
+    }
+    EXPECT_TRUE(s.Boxes().empty()) << s.Dump();
+    EXPECT_EQ(HostEntries(s, "C:\\EXTRACT"), std::vector<std::string>{});
+  });
+  ExpectRan(r);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ViewEveryFamily, ::testing::ValuesIn(AllFamilies()),
                          [](const auto& info) { return std::string(info.param.name); });
 
