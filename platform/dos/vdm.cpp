@@ -57,12 +57,7 @@ bool FindDosbox(std::string& path, std::string& why) {
 }
 
 int TimeLimit(const VdmRequest& request) {
-  if (request.timeLimitSeconds > 0) return request.timeLimitSeconds;
-  if (const char* text = std::getenv("OS2_DOS_TIMELIMIT")) {
-    int seconds = std::atoi(text);
-    if (seconds > 0) return seconds;
-  }
-  return kDefaultTimeLimit;
+  return request.timeLimitSeconds > 0 ? request.timeLimitSeconds : SessionTimeLimitSeconds();
 }
 
 std::vector<VdmMount> DriveMounts() {
@@ -288,6 +283,16 @@ bool WaitOrStop(pid_t pid, int seconds, int& status) {
 }  // namespace
 
 void StopVdm(long pid) { kill(pid_t(pid), SIGKILL); }
+
+int SessionTimeLimitSeconds() {
+  for (const char* name : {"OS2_SESSION_TIMELIMIT", "OS2_DOS_TIMELIMIT"}) {
+    if (const char* text = std::getenv(name)) {
+      int seconds = std::atoi(text);
+      if (seconds > 0) return seconds;
+    }
+  }
+  return kDefaultTimeLimit;
+}
 
 bool VdmAvailable(std::string& why) {
   std::string dosbox;

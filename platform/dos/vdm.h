@@ -36,9 +36,13 @@ struct VdmRequest {
   std::string directory;                 // DOS current directory; empty: the process's own
   std::vector<std::string> environment;  // "NAME=value" set before the program runs
   std::vector<VdmMount> mounts;          // empty: the drive map (os2p::fs::Drives())
-  int timeLimitSeconds = 0;              // 0: OS2_DOS_TIMELIMIT, else 600
+  int timeLimitSeconds = 0;              // 0: SessionTimeLimitSeconds()
   std::function<void(long pid)> onStarted;  // told DOSBox's process, to stop it early
 };
+
+// The time a child session may run before it is stopped, DOS or host:
+// $OS2_SESSION_TIMELIMIT, else $OS2_DOS_TIMELIMIT, else 600 seconds.
+int SessionTimeLimitSeconds();
 
 // Ends a DOSBox that RunVdm started (its run then ends as stopped).
 void StopVdm(long pid);

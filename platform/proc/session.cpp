@@ -168,7 +168,9 @@ APIRET StartHost(SessionRecord& record, QueueRef queue, long& pid) {
 
   if (APIRET rc = SpawnHost(launch, pid); rc != NO_ERROR) return rc;
   ULONG session = record.session;
-  NoteRunning(session, [session, pid] { StopProcessGroup(session, pid); });
+  NoteRunning(session, [session, pid] { StopProcessGroup(session, pid); }, pid);
+  // Like a DOS session, a host program that never ends is stopped in time.
+  LimitSessionTime(session, record.program, os2p::dos::SessionTimeLimitSeconds());
   WatchHost(pid, [queue, session](USHORT result) {
     NoteEnded(session);
     PostSessionEnd(queue, USHORT(session), result);

@@ -1,12 +1,16 @@
 // DosStopSession: a running child session is ended with everything it
-// started, as the system ends a session and its processes.
+// started, as the system ends a session and its processes. No child outlives
+// the process: the process groups still running at its exit are ended too.
 #include "session_stop.h"
 
 #include <signal.h>
 
-#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,38 +20,97 @@ namespace {
 // Time a stopped archiver gets to remove what it was writing.
 constexpr auto kGrace = std::chrono::seconds(2);
 
-std::mutex runningMutex;
-std::map<ULONG, std::function<void()>>& Running() {
-  static std::map<ULONG, std::function<void()>> running;
-  return running;
+struct Running {
+  std::function<void()> stop;
+  long processGroup = 0;
+};
+
+// Kept to the very end of the process: watching threads may still note an
+// end while it exits.
+std::mutex& runningMutex = *new std::mutex;
+std::condition_variable& runningChanged = *new std::condition_variable;
+std::map<ULONG, Running>& RunningSessions() {
+  static auto* running = new std::map<ULONG, Running>;
+  return *running;
 }
 
-bool IsRunning(ULONG session) {
+std::vector<long> RunningGroups() {
   std::lock_guard lock(runningMutex);
-  return Running().count(session) != 0;
+  std::vector<long> groups;
+  for (auto& [session, running] : RunningSessions())
+    if (running.processGroup > 0) groups.push_back(running.processGroup);
+  return groups;
+}
+
+// At the process's exit: the groups still running get the grace time, then
+// they are killed. Their watching threads still note their ends meanwhile.
+void EndGroupsAtExit() {
+  std::vector<long> groups = RunningGroups();
+  if (groups.empty()) return;
+  for (long group : groups) killpg(pid_t(group), SIGTERM);
+  WaitForAllSessionsEnd(std::chrono::duration_cast<std::chrono::milliseconds>(kGrace));
+  for (long group : RunningGroups()) killpg(pid_t(group), SIGKILL);
 }
 
 }  // namespace
 
-void NoteRunning(ULONG session, std::function<void()> stop) {
+void NoteRunning(ULONG session, std::function<void()> stop, long processGroup) {
+  static std::once_flag atExit;
+  if (processGroup > 0) std::call_once(atExit, [] { std::atexit(EndGroupsAtExit); });
   std::lock_guard lock(runningMutex);
-  Running()[session] = std::move(stop);
+  RunningSessions()[session] = {std::move(stop), processGroup};
 }
 
 void NoteEnded(ULONG session) {
-  std::lock_guard lock(runningMutex);
-  Running().erase(session);
+  {
+    std::lock_guard lock(runningMutex);
+    RunningSessions().erase(session);
+  }
+  runningChanged.notify_all();
+}
+
+bool WaitForSessionEnd(ULONG session, std::chrono::milliseconds within) {
+  std::unique_lock lock(runningMutex);
+  return runningChanged.wait_for(lock, within,
+                                 [&] { return RunningSessions().count(session) == 0; });
+}
+
+bool WaitForAllSessionsEnd(std::chrono::milliseconds within) {
+  std::unique_lock lock(runningMutex);
+  return runningChanged.wait_for(lock, within, [] { return RunningSessions().empty(); });
 }
 
 void StopProcessGroup(ULONG session, long pid) {
   killpg(pid_t(pid), SIGTERM);
   std::thread([session, pid] {
-    const auto deadline = std::chrono::steady_clock::now() + kGrace;
-    while (IsRunning(session) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Until its end is noted the group's leader is unreaped, so the group
     // cannot be another one yet.
-    if (IsRunning(session)) killpg(pid_t(pid), SIGKILL);
+    if (!WaitForSessionEnd(session, kGrace)) killpg(pid_t(pid), SIGKILL);
+  }).detach();
+}
+
+void StopAllSessions() {
+  std::vector<std::function<void()>> stops;
+  {
+    std::lock_guard lock(runningMutex);
+    for (auto& [session, running] : RunningSessions()) stops.push_back(running.stop);
+  }
+  for (auto& stop : stops) stop();
+}
+
+void LimitSessionTime(ULONG session, const std::string& program, int seconds) {
+  std::thread([session, program, seconds] {
+    if (WaitForSessionEnd(session, std::chrono::seconds(seconds))) return;
+    std::function<void()> stop;
+    {
+      std::lock_guard lock(runningMutex);
+      auto it = RunningSessions().find(session);
+      if (it == RunningSessions().end()) return;
+      stop = it->second.stop;
+    }
+    std::fprintf(stderr, "Session %u: %s did not end within %d seconds and was stopped.\n",
+                 unsigned(session), program.c_str(), seconds);
+    stop();
   }).detach();
 }
 
@@ -61,8 +124,8 @@ APIRET APIENTRY DosStopSession(ULONG scope, ULONG idSession) {
   std::vector<std::function<void()>> stops;
   {
     std::lock_guard lock(runningMutex);
-    for (auto& [session, stop] : Running())
-      if (scope == STOP_SESSION_ALL || session == idSession) stops.push_back(stop);
+    for (auto& [session, running] : RunningSessions())
+      if (scope == STOP_SESSION_ALL || session == idSession) stops.push_back(running.stop);
   }
   if (stops.empty()) return ERROR_SMG_INVALID_SESSION_ID;
   for (auto& stop : stops) stop();

@@ -384,6 +384,7 @@ HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
       return 0;
     }
     q->isGui = true;
+    InstallShutdownSignals();
   }
   std::vector<std::shared_ptr<Call>> early;
   {

@@ -106,6 +106,9 @@ void SetDialogObserver(DialogObserver observer);
 // TRUE), which also ends the modal loops of those queues: what a system
 // shutdown does.
 void PostSystemShutdown();
+// Makes SIGTERM, SIGINT and SIGHUP a system shutdown (done once, when the
+// GUI thread's queue is made).
+void InstallShutdownSignals();
 
 // Sets the calling thread's last error (as WinGetLastError reports it).
 void SetLastError(ULONG pmerr);

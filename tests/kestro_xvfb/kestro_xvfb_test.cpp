@@ -6,6 +6,8 @@
 //
 // The pictures are kept in the build tree, in screenshots/.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -582,6 +584,67 @@ TEST_F(KestroOnXvfb, HundredThousandMembersFillTheListBox) {
   ExpectNothingOutsideTheWindow();
   CloseAndExpectCleanEnd();
 }
+
+}  // namespace
+}  // namespace kestro_xvfb
+
+namespace kestro_xvfb {
+namespace {
+
+// Whether the process is gone (or only waits to be reaped).
+bool ProcessGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return text.empty() || (close != std::string::npos && close + 2 < text.size() &&
+                          text[close + 2] == 'Z');
+}
+
+// An archiver that never ends: it notes its process id beside the archive
+// and sleeps.
+const char kHungArchiver[] =
+    "#!/bin/sh\n"
+    "for archive; do :; done\n"
+    "echo $$ > \"$archive.pid\"\n"
+    "exec sleep 300\n";
+
+class SignalOnXvfb : public KestroOnXvfb, public ::testing::WithParamInterface<int> {};
+
+// SIGTERM, SIGINT or SIGHUP while an archiver hangs: the program takes its
+// shutdown path and ends, and the archiver ends with it, all within the
+// grace times; nothing is left running.
+TEST_P(SignalOnXvfb, EndsTheProgramAndItsHungArchiver) {
+  const int sig = GetParam();
+  std::string hung = run_.HostDir('H') + "/hang";
+  std::ofstream(hung) << kHungArchiver;
+  chmod(hung.c_str(), 0755);
+  std::string archive = run_.HostDir('H') + "/stuck.zip";
+  std::ofstream(archive) << "PK";
+  ASSERT_TRUE(run_.WriteProfile({{"Zipper", "H:\\hang"}}));
+  std::string error;
+  ASSERT_TRUE(run_.Start(KESTRO_PROGRAM, {archive}, server_->Display(), error)) << error;
+  pid_t archiver = 0;
+  auto until = Clock::now() + std::chrono::seconds(20);
+  while (!archiver && Clock::now() < until && run_.Running()) {
+    std::ifstream(archive + ".pid") >> archiver;
+    if (!archiver) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(archiver, 0) << "the archiver never ran\n" << run_.ErrorOutput();
+  ASSERT_EQ(kill(run_.Pid(), sig), 0);
+  ExitInfo info;
+  EXPECT_TRUE(run_.WaitExit(std::chrono::seconds(15), info)) << run_.ErrorOutput();
+  EXPECT_TRUE(info.exited) << "the program did not end by itself";
+  until = Clock::now() + std::chrono::seconds(5);
+  while (!ProcessGone(archiver) && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(ProcessGone(archiver)) << "the archiver outlived the program";
+  if (!ProcessGone(archiver)) kill(archiver, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shutdown, SignalOnXvfb, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
 }  // namespace kestro_xvfb

@@ -177,6 +177,33 @@ TEST_F(SessionTest, StoppedSessionEndsWithItsWholeProcessGroup) {
   EXPECT_EQ(DosStopSession(7, session), ERROR_INVALID_PARAMETER);
 }
 
+// A host program that never ends is stopped at the time limit DOS sessions
+// have, with its whole group, and says why on standard error.
+TEST_F(SessionTest, AHostSessionIsStoppedAtTheTimeLimit) {
+  std::string never = drives.Root() + "/limit-" + std::to_string(getpid());
+  std::string inputs = "/C WAIT_FOR_FILE.EXE " + never;
+  STARTDATA sd = RelatedChild("CMD.EXE", inputs.c_str());
+  const char* saved = std::getenv("OS2_SESSION_TIMELIMIT");
+  std::string keep = saved ? saved : "";
+  setenv("OS2_SESSION_TIMELIMIT", "1", 1);
+  testing::internal::CaptureStderr();
+  ULONG session = 0;
+  PID pid = 0;
+  APIRET started = DosStartSession(&sd, &session, &pid);
+  if (saved) setenv("OS2_SESSION_TIMELIMIT", keep.c_str(), 1); else unsetenv("OS2_SESSION_TIMELIMIT");
+  ASSERT_EQ(started, NO_ERROR);
+  End end = ReadEnd(hq);
+  std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(end.rc, NO_ERROR);
+  EXPECT_EQ(end.session, session);
+  EXPECT_EQ(end.result, 128 + SIGTERM) << "not the program's own end after 60 s";
+  EXPECT_NE(said.find("CMD.EXE did not end within 1 seconds and was stopped"), std::string::npos)
+      << said;
+  auto running = [&] { return ProcessWithArgument(never); };
+  for (int i = 0; i < 500 && running(); ++i) DosSleep(10);
+  EXPECT_FALSE(running()) << "the program below the command processor";
+}
+
 TEST(EventSem, PostsAreCountedUntilReset) {
   HEV hev = 0;
   ASSERT_EQ(DosCreateEventSem(nullptr, &hev, 0, FALSE), NO_ERROR);
