@@ -14,6 +14,9 @@
 #define CCH_RUNNER_MESSAGE 100
 #define CB_OBJECT_BUFFER 50
 #define PROGRESS_INTERVAL 250  // ms: a few updates a second at most
+#define QUEUE_RETRY_INTERVAL 50  // ms between tries for a termination queue in use
+
+ULONG ulQueueWaitLimit = 11UL * 60 * 1000;
 
 // The DOS settings of every DOS session: NUL-terminated strings ended by an
 // empty one (the literal's own NUL).
@@ -103,10 +106,32 @@ static USHORT SessionResult(PVOID pvElement, ULONG cbElement) {
   return ausElement[1];
 }
 
+// The queue's name is system-wide, and it guards the capture files too:
+// while another run (here or in another Cratewise) holds it, this one waits
+// its turn, still answering what is sent to its thread, until the limit or
+// a Cancel.
+static APIRET CreateTerminationQueue(PHQUEUE phq) {
+  ULONG ulWaited = 0;
+  for (;;) {
+    APIRET rc = DosCreateQueue(phq, QUE_FIFO | QUE_CONVERT_ADDRESS, STRTSYNC_QUEUE);
+    if (rc != ERROR_QUE_DUPLICATE || ulWaited >= ulQueueWaitLimit || fCancelled) return rc;
+    QMSG qmsg;
+    WinPeekMsg(0, &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE);
+    DosSleep(QUEUE_RETRY_INTERVAL);
+    ulWaited += QUEUE_RETRY_INTERVAL;
+  }
+}
+
 ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSHORT pusResult) {
   *pusResult = 0;
   HQUEUE hqTermination = 0;
-  APIRET rc = DosCreateQueue(&hqTermination, QUE_FIFO | QUE_CONVERT_ADDRESS, STRTSYNC_QUEUE);
+  APIRET rc = CreateTerminationQueue(&hqTermination);
+  if (rc == ERROR_QUE_DUPLICATE && fCancelled) return ERROR_OPERATION_CANCELLED;
+  if (rc == ERROR_QUE_DUPLICATE) {
+    ShowRunnerError("Another Cratewise is busy with an archive (RC == %u).\n"
+                    "Please try again when it has finished.", rc);
+    return rc;
+  }
   if (rc != NO_ERROR) {
     ShowRunnerError("DosCreateQueue failed, RC == %u\n", rc);
     return rc;

@@ -16,6 +16,10 @@ ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs);
 
 #define ERROR_OPERATION_CANCELLED 0xF001
 
+// How long (ms) a run waits for the termination queue that another run holds
+// before it gives up with a message that another Cratewise is busy.
+extern ULONG ulQueueWaitLimit;
+
 // The worker marks the start and end of each operation. The main thread's
 // Cancel ends the session that runs for it and keeps it from starting
 // another; FALSE, doing nothing, when no operation runs.

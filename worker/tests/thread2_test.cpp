@@ -153,8 +153,9 @@ TEST_F(RunnerTest, FilesWithoutExecutePermissionNeverRun) {
   EXPECT_NE(stat((drives.HostDir('C') + "/pwned").c_str(), &st), 0);
 }
 
-TEST_F(RunnerTest, SecondRunWhileOneWaitsStartsNothing) {
-  std::string go = drives.HostDir('C') + "/GO";
+// The termination queue's name is system-wide: a second run waits until the
+// first has ended, then runs; both captures are their own.
+TEST_F(RunnerTest, SecondRunWaitsUntilTheFirstHasEnded) {
   ULONG firstRc = 99;
   std::thread first([&] {
     std::string program = "CMD.EXE", inputs = "/C \"wait_for_file C:\\GO\"";
@@ -162,33 +163,52 @@ TEST_F(RunnerTest, SecondRunWhileOneWaitsStartsNothing) {
   });
   ASSERT_TRUE(os2p::testing::WaitUntil([] { return os2p::proc::RecordedSessions().size() == 1; }));
 
-  std::string program = "CMD.EXE", inputs = "/C \"unzip -v x.zip > c:\\fv.cap\"";
-  EXPECT_EQ(Run(program, inputs), ULONG(ERROR_QUE_DUPLICATE));
-  ExpectOneErrorBox("DosCreateQueue failed, RC == 332\n");
-  EXPECT_EQ(os2p::proc::RecordedSessions().size(), 1u);
-
+  ULONG secondRc = 99;
+  std::thread second([&] {
+    std::string program = "CMD.EXE", inputs = "/C \"recorder > c:\\fv.cap\"";
+    secondRc = Run(program, inputs);
+  });
   drives.WriteFile('C', "GO", "");
   first.join();
+  second.join();
   EXPECT_EQ(firstRc, 0u);
+  EXPECT_EQ(secondRc, 0u);
+  EXPECT_EQ(ReadHostFile(drives.HostDir('C') + "/fv.cap"), "recorded 0\n");
+  EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+  auto sessions = os2p::proc::RecordedSessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_NE(sessions[0].inputs.find("wait_for_file"), std::string::npos) << "the first ran first";
 }
 
-TEST_F(RunnerTest, RunWaitingInAnotherProcessBlocksThisOne) {
+// Held by another process, the queue is waited for; a run gives up only at
+// the limit, saying that another Cratewise is busy, and starts nothing.
+TEST_F(RunnerTest, RunWaitingInAnotherProcessMakesThisOneWait) {
   auto holder = os2p::testing::SpawnWithPipes({QUEUE_HOLDER, "\\QUEUES\\STRTSYNC.QUE"});
   ASSERT_GT(holder.pid, 0);
   ASSERT_EQ(os2p::testing::ReadLine(holder.stdoutFd), "0");
 
+  ULONG savedLimit = ulQueueWaitLimit;
+  ulQueueWaitLimit = 200;
   std::string program = "CMD.EXE", inputs = "/C \"recorder > c:\\fv.cap\"";
   EXPECT_EQ(Run(program, inputs), ULONG(ERROR_QUE_DUPLICATE));
-  ExpectOneErrorBox("DosCreateQueue failed, RC == 332\n");
+  ulQueueWaitLimit = savedLimit;
+  ExpectOneErrorBox("Another Cratewise is busy with an archive (RC == 332).\n"
+                    "Please try again when it has finished.");
   EXPECT_TRUE(os2p::proc::RecordedSessions().empty());
   struct stat st;
   EXPECT_NE(stat((drives.HostDir('C') + "/fv.cap").c_str(), &st), 0);
 
+  // Within the limit, the run starts once the other has let the queue go.
+  os2p::win::ClearRecordedMessageBoxes();
+  ULONG rc = 99;
+  std::thread waiting([&] { rc = Run(program, inputs); });
   close(holder.stdinFd);
   os2p::testing::WaitChild(holder.pid);
   close(holder.stdoutFd);
-  EXPECT_EQ(Run(program, inputs), 0u);
+  waiting.join();
+  EXPECT_EQ(rc, 0u);
   EXPECT_EQ(ReadHostFile(drives.HostDir('C') + "/fv.cap"), "recorded 0\n");
+  EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
 }
 
 // A DOS program that creates the file RAN in its current directory, then ends:
