@@ -122,7 +122,9 @@ class Extractor {
   bool Extract(const Member& m) {
     std::vector<std::string> parts;
     std::string why;
-    if (!SplitMemberName(m.name(), parts, why)) return Refuse(m, why);
+    // A file is written under the name that the listing shows, so that whoever
+    // reads the list finds it, and no control character reaches the disk.
+    if (!SplitMemberName(Printable(m.name()), parts, why)) return Refuse(m, why);
     bool isDir = m.name().back() == '/' || m.name().back() == '\\' || S_ISDIR(m.unixMode());
     bool isLink = S_ISLNK(m.unixMode());
     if (!request_.restoreDirs) {

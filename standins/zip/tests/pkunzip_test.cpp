@@ -221,14 +221,15 @@ TEST_F(PkunzipTest, NamesPickMembersLikeTheListShowsThem) {
 // '\' that is a character of the name here, a control character.
 TEST_F(PkunzipTest, EachNameSelectsAndWritesItsOwnMember) {
   MakeZip(dir_ / "t.zip", {{"README", "upper"}, {"readme", "lower"}, {"back\\slash.txt", "back"},
-                           {"slash.txt", "plain"}, {"a\nb", "line"}, {"axb", "x"}});
+                           {"slash.txt", "plain"}, {"a\nb", "line"}, {"axb", "x"}, {" lead", "blank"}});
   struct Case { std::vector<std::string> names; std::vector<std::pair<std::string, std::string>> files; } cases[] = {
       {{"README"}, {{"README", "upper"}}},
       {{"readme"}, {{"readme", "lower"}}},
       {{"back\\slash.txt"}, {{"back\\slash.txt", "back"}}},
-      {{"a^0Ab"}, {{"a\nb", "line"}}},
-      {{}, {{"README", "upper"}, {"a\nb", "line"}, {"axb", "x"}, {"back\\slash.txt", "back"},
-            {"readme", "lower"}, {"slash.txt", "plain"}}},
+      {{"a^0Ab"}, {{"a^0Ab", "line"}}},  // written under the name shown
+      {{"^20lead"}, {{"^20lead", "blank"}}},  // a reader that trims blanks loses none
+      {{}, {{"README", "upper"}, {"^20lead", "blank"}, {"a^0Ab", "line"}, {"axb", "x"},
+            {"back\\slash.txt", "back"}, {"readme", "lower"}, {"slash.txt", "plain"}}},
   };
   for (const char* dirs : {"-d", ""}) {
     for (const Case& c : cases) {
