@@ -8,8 +8,9 @@
 //   bench_viewer [lines [runs]]        (defaults: 400000 lines, 3 runs)
 //
 // Times are the best of the runs, the runs of reference and program
-// alternating. Peak memory is the process's resident high-water mark,
-// reset just before the View (so it includes the program as it stood).
+// alternating. Peak memory is the process's resident high-water mark in the
+// first run, reset just before the View (so it includes the program as it
+// stood, with the harness and the archive's bytes).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -113,7 +114,7 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct ProgramTimes {
   double view = -1, search = -1, scrollWorst = -1;
-  long peakKiB = -1, baseKiB = -1;
+  long peakKiB = -1, baseKiB = -1, afterKiB = -1;
   bool found = false;
 };
 
@@ -146,6 +147,7 @@ ProgramTimes ViewInProgram(const std::string& zipBytes, size_t textChars) {
         "the whole text in the viewer"));
     t.view = Since(started);
     t.peakKiB = PeakKiB();
+    t.afterKiB = ResidentKiB();
 
     s.Require(s.WaitUntil(
         [&] {
@@ -227,8 +229,13 @@ int main(int argc, char** argv) {
     best.view = std::min(best.view, t.view);
     best.search = std::min(best.search, t.search);
     best.scrollWorst = std::min(best.scrollWorst, t.scrollWorst);
-    best.peakKiB = std::max(best.peakKiB, t.peakKiB);
-    best.baseKiB = t.baseKiB;
+    // Memory from the first run, whose start is the program's own: later
+    // runs start with what the earlier ones left to the allocator.
+    if (r == 0) {
+      best.peakKiB = t.peakKiB;
+      best.baseKiB = t.baseKiB;
+      best.afterKiB = t.afterKiB;
+    }
   }
   fs::remove_all(dir);
 
@@ -237,8 +244,8 @@ int main(int argc, char** argv) {
   std::printf("unzip alone extracting:       %.3f s\n", bestExtract);
   std::printf("View until the text is shown: %.3f s  ratio %.2f (aim at most %.1f)\n", best.view,
               viewRatio, kAimViewRatio);
-  std::printf("peak resident during View:    %.1f MiB (%.1f MiB before it; aim under %.0f)\n",
-              peakMiB, best.baseKiB / 1024.0, kAimPeakMiB);
+  std::printf("peak resident during View:    %.1f MiB (%.1f MiB before it, %.1f MiB after; aim under %.0f)\n",
+              peakMiB, best.baseKiB / 1024.0, best.afterKiB / 1024.0, kAimPeakMiB);
   std::printf("grep finding the word:        %.3f s\n", bestGrep);
   std::printf("search for it from the start: %.3f s  ratio %.2f (aim under %.1f s)\n", best.search,
               best.search / bestGrep, kAimSearchSeconds);
