@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include "infozip.h"
 #include "pkzip.h"
@@ -115,6 +116,32 @@ TEST(TolerantReading, ReallyDamagedArchivesAreRefused) {
     EXPECT_FALSE(extract.output.empty());
     EXPECT_TRUE(!fs::exists(dir / "out") || fs::is_empty(dir / "out")) << "nothing half-made is left";
   }
+}
+
+// Names without the UTF-8 flag are code page 437, as the format says, and
+// read as libzip reads them; with the flag, or already UTF-8, they stay.
+TEST(TolerantReading, NamesWithoutTheUtf8FlagAreCodePage437) {
+  std::string low, high;  // two names, each short enough for a file name here
+  for (int c = 0x80; c < 0xc0; ++c) low += static_cast<char>(c);
+  for (int c = 0xc0; c <= 0xff; ++c) high += static_cast<char>(c);
+  ScratchDir dir;
+  WriteFile(dir / "t.zip", RawZip({{{low, "1"}, {high, "2"}, {"caf\xc3\xa9.txt", "3"}}}));
+  int error = 0;
+  zip_t* zip = zip_open((dir / "t.zip").c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(zip, nullptr);
+  std::vector<std::string> expected;
+  for (zip_uint64_t i = 0; i < 3; ++i) expected.push_back(zip_get_name(zip, i, ZIP_FL_ENC_GUESS));
+  zip_discard(zip);
+  ASSERT_NE(expected[0], low) << "libzip converts it";
+
+  RunResult list = RunProgram(Standin("pkzip"), {"-vb", "t.zip"}, dir.path());
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  std::vector<std::string> names = ListFile(Pkzip_ReadListing, list.output, dir.path());
+  ASSERT_EQ(names.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(names[i], expected[i] + "*");
+  RunResult extract = RunProgram(Standin("pkunzip"), {"-o", "t.zip", "out"}, dir.path());
+  EXPECT_EQ(extract.exitCode, 0) << extract.output;
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(dir / "out" / expected[i]), std::to_string(i + 1));
 }
 
 }  // namespace
