@@ -52,8 +52,10 @@ int ArchiveReader::StreamRead(void* handle, void* buffer, size_t size) {
         self->position_ += n;
         return static_cast<int>(n);
       }
-      piece.resize(static_cast<size_t>(std::min<uint64_t>(kPiece, self->size_ - self->position_)));
-      if (!self->RawAt(self->position_, piece.data(), piece.size())) return -1;
+      piece.clear();  // what RawAt could take from is being replaced
+      std::vector<uint8_t> fresh(static_cast<size_t>(std::min<uint64_t>(kPiece, self->size_ - self->position_)));
+      if (!self->RawAt(self->position_, fresh.data(), fresh.size())) return -1;
+      piece.swap(fresh);
       self->pieceAt_ = self->position_;
     }
     std::memcpy(buffer, piece.data() + (self->position_ - self->pieceAt_), n);
@@ -95,6 +97,10 @@ bool ArchiveReader::RawAt(uint64_t offset, uint8_t* out, size_t size) {
   if (offset + size > size_) return false;
   if (memory_) {
     std::memcpy(out, memory_ + offset, size);
+    return true;
+  }
+  if (offset >= pieceAt_ && offset + size <= pieceAt_ + piece_.size()) {
+    std::memcpy(out, piece_.data() + (offset - pieceAt_), size);
     return true;
   }
   size_t done = 0;
@@ -180,8 +186,9 @@ bool ArchiveReader::Describe(const LHAFileHeader* h, Entry* e) {
   e->span = h->raw_data_len + h->compressed_length;
   // Where the library's position says the header is, its bytes must be
   // (up to the checksums, which the library clears to check them).
-  std::vector<uint8_t> raw(std::min<size_t>(h->raw_data_len, 20));
-  if (!RawAt(e->offset, raw.data(), raw.size()) || std::memcmp(raw.data(), h->raw_data, raw.size()) != 0) {
+  uint8_t raw[20];
+  const size_t compared = std::min<size_t>(h->raw_data_len, sizeof raw);
+  if (!RawAt(e->offset, raw, compared) || std::memcmp(raw, h->raw_data, compared) != 0) {
     error_ = "damaged archive: a member header cannot be placed in the file";
     return false;
   }
