@@ -56,9 +56,11 @@ ULONG StartArchiver(LaunchForm form, ParmString& parms) {
   if (!parms.FitsForm(form)) {
     ShowError(form == FORM_DOS
                   ? "The list of files is too long for the command line of a DOS archiver.\n"
-                    "Please choose fewer files at a time."
+                    "Please choose fewer files at a time, or extract all members or type a "
+                    "file specification instead."
                   : "The list of files is too long for one command line.\n"
-                    "Please choose fewer files at a time.");
+                    "Please choose fewer files at a time, or extract all members or type a "
+                    "file specification instead.");
     return 1;
   }
   return Run(form == FORM_DOS ? szDosSupport : CMD_PROGRAM, parms);

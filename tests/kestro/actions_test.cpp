@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <chrono>
 #include <fstream>
@@ -130,8 +132,11 @@ std::vector<std::string> MembersOnDisk(const std::string& host) {
   }
   std::vector<std::string> tar = Lines(HostOutput("bsdtar -tf " + Quoted(host) + " 2>/dev/null"));
   std::string lhasa = HostOutput("lhasa l " + Quoted(host) + " 2>/dev/null");
-  for (const std::string& name : tar)
-    if (lhasa.find(name) == std::string::npos) return {"(lhasa does not list " + name + ")"};
+  // lhasa shows a name beyond ASCII in a form of its own.
+  for (const std::string& name : tar) {
+    bool fAscii = std::all_of(name.begin(), name.end(), [](char ch) { return (unsigned char)ch < 0x80; });
+    if (fAscii && lhasa.find(name) == std::string::npos) return {"(lhasa does not list " + name + ")"};
+  }
   return tar;
 }
 
@@ -417,6 +422,562 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"InfoZip", "C:\\ARC\\TEST.ZIP", {{"InfoZIP", "1"}}, "IN/sub/three.txt"},
                       FamilyCase{"Lh", "C:\\ARC\\TEST.LZH", {}, "three.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---- Names that must reach the archiver whole and literal ------------------
+
+struct NamesCase {
+  const char* name;
+  const char* archive;
+  std::vector<std::pair<std::string, std::string>> profile;
+  std::vector<std::string> names;
+};
+
+class SelectedNames : public ::testing::TestWithParam<NamesCase> {};
+
+std::vector<std::string> FilesIn(const std::string& hostDir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(hostDir, ec))
+    if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), hostDir).string());
+  return Sorted(names);
+}
+
+// Each selected entry is extracted alone, then deleted alone: a name with a
+// blank is not two names, "-" is no option, "[x].txt" and "a*b.txt" are no
+// patterns ("ab.txt" beside them stays), a name beyond ASCII is itself.
+TEST_P(SelectedNames, EachIsExtractedAndDeletedAlone) {
+  const NamesCase& c = GetParam();
+  std::vector<std::pair<std::string, std::string>> members;
+  bool fLzh = fs::path(c.archive).extension() == ".LZH";
+  // zip reads a bare "-" as its standard input; "./-" is stored as "-".
+  for (const std::string& name : c.names)
+    members.push_back({!fLzh && name == "-" ? "./-" : name, "content of " + name + "\n"});
+  StartOptions start;
+  start.args = {c.archive};
+  start.files[c.archive] = fLzh ? MakeLzh(members) : MakeZip(members);
+  auto profile = c.profile;
+  profile.push_back({"CreateFolder", "0"});
+  start.files["P:\\Kestro.ini"] = ProfileText(profile);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, c.names));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    int i = 0;
+    for (const std::string& name : c.names) {
+      std::string target = "C:\\X" + std::to_string(i++);
+      SelectEntries(s, {name});
+      AndWait(s, IDM_EXTRACT, [&] { ExtractThroughDialog(s, {4, "", target, false, false, true}); });
+      EXPECT_EQ(FilesIn(s.HostPath(target)), (std::vector<std::string>{name})) << name;
+      EXPECT_EQ(ReadHost(s.HostPath(target) + "/" + name), "content of " + name + "\n") << name;
+    }
+    std::vector<std::string> left = c.names;
+    for (const std::string& name : c.names) {
+      SelectEntries(s, {name});
+      AndWait(s, IDM_DELETE, [&] { DeleteThroughDialog(s, 4); });
+      left.erase(std::find(left.begin(), left.end(), name));
+      s.Require(WaitForEntries(s, left));
+      EXPECT_EQ(MembersOnDisk(s.HostPath(c.archive)), Sorted(left)) << "after deleting " << name;
+    }
+    EXPECT_TRUE(ErrorBoxes(s).empty()) << s.Dump();
+  });
+  ExpectRan(r);
+}
+
+const std::vector<std::string> kHardNames = {"my notes.txt", "-", "[x].txt", "a*b.txt", "ab.txt",
+                                             "caf\xc3\xa9.txt"};
+// LH has no way to write a "*" literally (see the refusal below).
+const std::vector<std::string> kHardLhNames = {"my notes.txt", "-", "[x].txt", "ab.txt",
+                                               "caf\xc3\xa9.txt"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, SelectedNames,
+    ::testing::Values(NamesCase{"Pkzip", "C:\\ARC\\NAMES.ZIP", {}, kHardNames},
+                      NamesCase{"InfoZip", "C:\\ARC\\NAMES.ZIP", {{"InfoZIP", "1"}}, kHardNames},
+                      NamesCase{"Lh", "C:\\ARC\\NAMES.LZH", {}, kHardLhNames}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name the family cannot write literally is refused with a box naming it;
+// when that leaves nothing, nothing runs (an empty extract list would mean
+// every member).
+TEST(SelectedNames, RefusedNamesAreLeftOutAndAnEmptyListRunsNothing) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\DASH.ZIP"};
+  start.files["C:\\ARC\\DASH.ZIP"] = MakeZip({{"--", "dashes\n"}, {"ok.txt", "ok\n"}});
+  start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"--", "ok.txt"}));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    SelectEntries(s, {"--"});
+    ExtractThroughDialog(s, {4, "", "C:\\X", false, false, true});
+    s.Require(s.WaitForBox("cannot be handed to the archiver"));
+    EXPECT_NE(s.Boxes().back().text.find("--\n"), std::string::npos) << s.Boxes().back().text;
+    EXPECT_NE(s.Boxes().back().text.find("Nothing is done."), std::string::npos);
+    EXPECT_TRUE(FilesIn(s.HostPath("C:\\X")).empty());
+    EXPECT_EQ(Results(s, IDM_EXTRACT), 0);
+
+    // With another name beside it, that one is extracted alone.
+    SelectEntries(s, {"--", "ok.txt"});
+    AndWait(s, IDM_EXTRACT, [&] { ExtractThroughDialog(s, {4, "", "C:\\X", false, false}); });
+    EXPECT_NE(s.Boxes().back().text.find("They are left out."), std::string::npos);
+    EXPECT_EQ(FilesIn(s.HostPath("C:\\X")), (std::vector<std::string>{"ok.txt"}));
+
+    SelectEntries(s, {"--"});
+    s.ForgetBoxes();
+    DeleteThroughDialog(s, 4);
+    s.Require(s.WaitForBox("cannot be handed to the archiver"));
+    EXPECT_EQ(Results(s, IDM_DELETE), 0);
+    EXPECT_EQ(MembersOnDisk(s.HostPath("C:\\ARC\\DASH.ZIP")),
+              (std::vector<std::string>{"--", "ok.txt"}));
+  });
+  ExpectRan(r);
+}
+
+// ---- Failures the user is told about ---------------------------------------
+
+struct FailureCase {
+  const char* name;
+  const char* archive;
+  std::vector<std::pair<std::string, std::string>> profile;
+};
+
+class ArchiverFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// Adding a name that is not there, extracting where nothing can be written,
+// deleting a name the archive lacks: each says why, empties the status and
+// reports nothing done; the archive stays as it was.
+TEST_P(ArchiverFailure, EachSaysWhyAndNothingIsDone) {
+  const FailureCase& c = GetParam();
+  bool fLzh = fs::path(c.archive).extension() == ".LZH";
+  StartOptions start;
+  start.args = {c.archive};
+  start.files[c.archive] = fLzh ? MakeLzh(kMembers) : MakeZip(kMembers);
+  start.files["C:\\BLOCK"] = "a file, where the extraction wants a folder\n";
+  auto profile = c.profile;
+  profile.push_back({"CreateFolder", "0"});
+  start.files["P:\\Kestro.ini"] = ProfileText(profile);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"one.txt", "sub/two.txt", "three words.txt"}));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    std::string before = ReadHost(s.HostPath(c.archive));
+
+    AddThroughDialog(s, {"C:\\IN\\MISSING.TXT"});
+    s.Require(s.WaitForBox("Unable to add the specified files."));
+    s.Require(LastBoxIs(s, "Error", "Unable to add the specified files.\n\n", ""));
+    s.Require(s.WaitForStatus(""));
+
+    ExtractThroughDialog(s, {6, "", "C:\\BLOCK"});
+    s.Require(s.WaitForBox("Unable to extract the specified files."));
+    s.Require(LastBoxIs(s, "Error", "Unable to extract the specified files.\n\n", ""));
+
+    DeleteThroughDialog(s, 3, "NOTHERE.TXT");
+    s.Require(s.WaitForBox("Unable to delete the specified files."));
+    s.Require(LastBoxIs(s, "Error", "Unable to delete the specified files.\n\n", "NOTHERE"));
+    s.Require(s.WaitForStatus(""));
+
+    EXPECT_EQ(Results(s, IDM_ADD) + Results(s, IDM_EXTRACT) + Results(s, IDM_DELETE), 0);
+    EXPECT_EQ(ReadHost(s.HostPath(c.archive)), before);
+    for (const Box& box : s.Boxes()) {
+      if (box.caption != "Error") continue;
+      // Each names the archiver's reason: more than the failure line alone.
+      EXPECT_NE(box.text.find("\n\n"), std::string::npos) << box.text;
+      EXPECT_EQ(box.style, ULONG(MB_OK | MB_ERROR | MB_MOVEABLE));
+      EXPECT_EQ(box.owner, HWND_DESKTOP);
+    }
+  });
+  ExpectRan(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ArchiverFailure,
+    ::testing::Values(FailureCase{"Pkzip", "C:\\ARC\\F.ZIP", {}},
+                      FailureCase{"InfoZip", "C:\\ARC\\F.ZIP", {{"InfoZIP", "1"}}},
+                      FailureCase{"Lh", "C:\\ARC\\F.LZH", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What InfoZIP calls warnings only: the files are out, the warning is shown
+// as a warning, and the extraction counts as done.
+TEST(ArchiverWarning, InfoZipWarningsInAWarningBox) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\PADDED.ZIP"};
+  start.files["C:\\ARC\\PADDED.ZIP"] = "JUNKJUNK" + MakeZip(kMembers);
+  start.files["P:\\Kestro.ini"] = ProfileText({{"InfoZIP", "1"}, {"CreateFolder", "0"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"one.txt", "sub/two.txt", "three words.txt"}));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    AndWait(s, IDM_EXTRACT, [&] { ExtractThroughDialog(s, {6, "", "C:\\OUT", false, true, true}); });
+    s.Require(s.WaitForBox("extra bytes"));
+    const Box box = s.Boxes().back();
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_EQ(box.style, ULONG(MB_OK | MB_WARNING | MB_MOVEABLE));
+    EXPECT_EQ(s.ReadFile("C:\\OUT\\sub\\two.txt"), "two, in a folder\n");
+    s.Require(s.WaitForStatus("Ready"));
+  });
+  ExpectRan(r);
+}
+
+
+// ---- The dialogs as a user finds them --------------------------------------
+
+// Runs fn on the program's thread.
+template <typename Fn>
+void OnProgramThread(Session& s, Fn fn) {
+  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
+}
+
+PMAININFO InfoOf(Session& s) {
+  PMAININFO pInfo = nullptr;
+  HWND client = s.MainClient();
+  OnProgramThread(s, [&] { pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER); });
+  return pInfo;
+}
+
+Check WaitForField(Session& s, USHORT id, const std::string& text) {
+  return s.WaitUntil([&] { return s.DialogField(id) == text; }, "field " + std::to_string(id) + " " + text);
+}
+
+void ExpectChecks(Session& s, const std::vector<std::pair<USHORT, bool>>& checks, const char* what) {
+  for (auto [id, on] : checks) EXPECT_EQ(s.ButtonChecked(id), on) << what << ": button " << id;
+}
+
+bool Enabled(Session& s, USHORT id) {
+  bool fEnabled = false;
+  HWND dialog = s.ActiveDialog();
+  OnProgramThread(s, [&] { fEnabled = WinIsWindowEnabled(WinWindowFromID(dialog, id)); });
+  return fEnabled;
+}
+
+// The Add dialog from the menu and from a drop, "No files specified.", and
+// two Adds in a row, the second starting from the defaults.
+TEST(AddDialog, OpensWithTheDefaultsEveryTime) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\A.ZIP"};
+  start.files["C:\\ARC\\A.ZIP"] = MakeZip(kMembers);
+  start.files["C:\\IN\\new.txt"] = "new\n";
+  start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"one.txt", "sub/two.txt", "three words.txt"}));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    const std::vector<std::pair<USHORT, bool>> menuDefaults = {
+        {4, true}, {5, false}, {6, false}, {7, false}, {8, false}, {9, true}, {10, true}, {11, false}};
+
+    s.Require(s.Command(IDM_ADD));
+    s.Require(s.WaitForDialog("Add Files to archive"));
+    EXPECT_EQ(s.DialogField(3), "");
+    ExpectChecks(s, menuDefaults, "from the menu");
+    s.Require(s.PressButton(DID_OK));
+    s.Require(s.WaitForBox("No files specified."));
+    EXPECT_EQ(s.Boxes().back().caption, "Error");
+    s.Require(s.WaitForDialog("Add Files to archive"));
+    // The field takes 1024 characters.
+    s.Require(s.SetField(3, std::string(1100, 'n')));
+    EXPECT_EQ(s.DialogField(3).size(), 1024u);
+
+    // Every choice away from its default, then OK.
+    AddChoice odd{"C:\\IN\\new.txt", 6, 11, false, true, false};
+    s.Require(s.SetField(3, odd.files));
+    s.Require(s.SetChecked(6, true));
+    s.Require(s.SetChecked(11, true));
+    s.Require(s.SetChecked(8, true));
+    s.Require(s.SetChecked(9, false));
+    int listed = Results(s, IDM_OPEN);
+    s.Require(s.PressButton(DID_OK));
+    s.Require(s.WaitForNoDialog());
+    WaitForResult(s, IDM_OPEN, listed);
+    PMAININFO pInfo = InfoOf(s);
+    OnProgramThread(s, [&] {
+      EXPECT_EQ(pInfo->ulAddMode, 2u);
+      EXPECT_EQ(pInfo->ulCompression, 1u);
+      EXPECT_TRUE(pInfo->fCollect);
+      EXPECT_FALSE(pInfo->fStorePaths);
+      EXPECT_FALSE(pInfo->fMoveFiles);
+    });
+
+    // The second starts from the defaults again; Cancel writes nothing.
+    s.Require(s.Command(IDM_ADD));
+    s.Require(s.WaitForDialog("Add Files to archive"));
+    EXPECT_EQ(s.DialogField(3), "");
+    ExpectChecks(s, menuDefaults, "the second Add");
+    s.Require(s.PressButton(DID_CANCEL));
+    s.Require(s.WaitForNoDialog());
+    OnProgramThread(s, [&] { EXPECT_EQ(pInfo->ulAddMode, 2u); });
+
+    // From a drop: its own title, the dropped names, "S~tore " off; the
+    // dropped text is released whether or not the user confirms.
+    for (const char* dropped : {"C:\\IN\\new.txt \"C:\\IN\\a b.txt\"", ""}) {
+      HWND client = s.MainClient();
+      OnProgramThread(s, [&] {
+        pInfo->fDropped = TRUE;
+        PSZ pszText = strdup(dropped);
+        WinPostMsg(client, WM_COMMAND, MPFROMSHORT(IDM_ADD), MPFROMP(pszText));
+      });
+      s.Require(s.WaitForDialog("Add dropped files"));
+      EXPECT_EQ(s.DialogField(3), dropped);
+      ExpectChecks(s, {{4, true}, {9, false}, {10, true}, {7, false}, {8, false}}, "dropped");
+      OnProgramThread(s, [&] { EXPECT_EQ(pInfo->Files, nullptr); });
+      s.Require(s.PressButton(DID_CANCEL));
+      s.Require(s.WaitForNoDialog());
+      OnProgramThread(s, [&] { EXPECT_FALSE(pInfo->fDropped); });
+    }
+    // After a drop, the menu's Add is the ordinary one.
+    s.Require(s.Command(IDM_ADD));
+    s.Require(s.WaitForDialog("Add Files to archive"));
+    ExpectChecks(s, menuDefaults, "after a drop");
+    s.Require(s.PressButton(DID_CANCEL));
+    s.Require(s.WaitForNoDialog());
+  });
+  ExpectRan(r);
+}
+
+// "Select..." puts one chosen file into the field, replacing what was
+// typed; a path with a blank is written so that it stays one name.
+TEST(AddDialog, SelectReplacesTheFieldWithOneName) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\A.ZIP"};
+  start.files["C:\\ARC\\A.ZIP"] = MakeZip(kMembers);
+  start.files["C:\\IN\\plain.txt"] = "plain\n";
+  start.files["C:\\IN\\with blank.txt"] = "blank\n";
+  start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"one.txt", "sub/two.txt", "three words.txt"}));
+    CountResultsOf(s);
+    s.Require(s.Command(IDM_ADD));
+    s.Require(s.WaitForDialog("Add Files to archive"));
+    s.Require(s.SetField(3, "typed *.txt"));
+    s.AnswerNextFileDialog(std::nullopt);
+    s.Require(s.PressButton(12));
+    s.Require(s.WaitUntil([&] { return s.FileDialogs().size() == 1; }, "the file dialog"));
+    EXPECT_EQ(s.DialogField(3), "typed *.txt");
+    EXPECT_EQ(s.FileDialogs().back().title, "Select a file");
+    EXPECT_EQ(s.FileDialogs().back().initial, "*.*");
+
+    s.AnswerNextFileDialog("C:\\IN\\plain.txt");
+    s.Require(s.PressButton(12));
+    s.Require(WaitForField(s, 3, "C:\\IN\\plain.txt"));
+    s.AnswerNextFileDialog("C:\\IN\\with blank.txt");
+    s.Require(s.PressButton(12));
+    s.Require(WaitForField(s, 3, "\"C:\\IN\\with blank.txt\""));
+    s.Require(s.SetChecked(9, false));
+    int added = Results(s, IDM_OPEN);
+    s.Require(s.PressButton(DID_OK));
+    WaitForResult(s, IDM_OPEN, added);
+    s.Require(WaitForEntries(s, {"one.txt", "sub/two.txt", "three words.txt", "with blank.txt"}));
+  });
+  ExpectRan(r);
+}
+
+// The Delete dialog with and without a selection, "~Files:" empty, and
+// "~Whole archive" answered No.
+TEST(DeleteDialog, StartsFromTheSelectionAndAsksForTheWholeArchive) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\A.ZIP"};
+  start.files["C:\\ARC\\A.ZIP"] = MakeZip(kMembers);
+  start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"one.txt", "sub/two.txt", "three words.txt"}));
+    PMAININFO pInfo = InfoOf(s);
+    s.Require(s.Command(IDM_DELETE));
+    s.Require(s.WaitForDialog("Delete files from archive"));
+    EXPECT_FALSE(Enabled(s, 4));
+    ExpectChecks(s, {{4, false}, {3, true}, {6, false}}, "no selection");
+    HWND focus = 0, field = 0;
+    HWND dialog = s.ActiveDialog();
+    OnProgramThread(s, [&] {
+      focus = WinQueryFocus(HWND_DESKTOP);
+      field = WinWindowFromID(dialog, 5);
+    });
+    EXPECT_EQ(focus, field);
+    // The field takes 255 characters.
+    s.Require(s.SetField(5, std::string(300, 'p')));
+    EXPECT_EQ(s.DialogField(5).size(), 255u);
+
+    // "~Whole archive" and No: open, nothing written; then Cancel.
+    s.Require(s.SetChecked(6, true));
+    s.AnswerNextBox(MBID_NO);
+    s.Require(s.PressButton(DID_OK));
+    s.Require(s.WaitForBox("Are you sure you want to delete the whole archive?"));
+    const Box question = s.Boxes().back();
+    EXPECT_EQ(question.caption, "Delete Archive");
+    EXPECT_EQ(question.style, ULONG(MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE));
+    s.Require(s.WaitForDialog("Delete files from archive"));
+    s.Require(s.PressButton(DID_CANCEL));
+    s.Require(s.WaitForNoDialog());
+    OnProgramThread(s, [&] { EXPECT_FALSE(pInfo->fDeleteArchive); });
+    EXPECT_TRUE(fs::exists(s.HostPath("C:\\ARC\\A.ZIP")));
+
+    // "~Files:" empty is taken as it is: an empty text.
+    s.Require(s.Command(IDM_DELETE));
+    s.Require(s.WaitForDialog("Delete files from archive"));
+    s.Require(s.SetField(5, ""));
+    s.Require(s.PressButton(DID_OK));
+    s.Require(s.WaitForNoDialog());
+    OnProgramThread(s, [&] { EXPECT_FALSE(pInfo->fDeleteSelected); });
+    // An empty specification names no member: the archiver says so.
+    s.Require(s.WaitForBox("Unable to delete the specified files."));
+
+    // With a selection: "~Selected files" first, and no "No files selected.".
+    s.Require(s.SelectItems({1}));
+    s.Require(s.Command(IDM_DELETE));
+    s.Require(s.WaitForDialog("Delete files from archive"));
+    EXPECT_TRUE(Enabled(s, 4));
+    ExpectChecks(s, {{4, true}, {3, false}, {6, false}}, "a selection");
+    s.Require(s.PressButton(DID_CANCEL));
+    s.Require(s.WaitForNoDialog());
+  });
+  ExpectRan(r);
+}
+
+// Extract: where it starts, the directory question declined, a directory
+// that cannot be made, an empty target, a file as target, the 255-character
+// fields.
+TEST(ExtractDialog, TheTargetIsMadeOnlyOnYes) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\A.ZIP"};
+  start.files["C:\\ARC\\A.ZIP"] = MakeZip(kMembers);
+  start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"one.txt", "sub/two.txt", "three words.txt"}));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    CHAR szCurrent[CCHMAXPATH] = "";
+    OnProgramThread(s, [&] {
+      ULONG ulDrive = 0, ulMap = 0, cb = sizeof(szCurrent);
+      CHAR szDir[CCHMAXPATH] = "";
+      DosQueryCurrentDisk(&ulDrive, &ulMap);
+      DosQueryCurrentDir(ulDrive, (PBYTE)szDir, &cb);
+      snprintf(szCurrent, sizeof(szCurrent), "%c:\\%s", (char)('A' + ulDrive - 1), szDir);
+    });
+
+    s.Require(s.Command(IDM_EXTRACT));
+    s.Require(s.WaitForDialog("Extract files from archive"));
+    EXPECT_FALSE(Enabled(s, 4));
+    ExpectChecks(s, {{4, false}, {6, true}, {3, false}, {8, false}, {9, true}}, "no selection");
+    EXPECT_EQ(s.DialogField(7), szCurrent);
+    s.Require(s.SetField(5, std::string(300, 'f')));
+    EXPECT_EQ(s.DialogField(5).size(), 255u);
+    s.Require(s.SetField(7, std::string(300, 't')));
+    EXPECT_EQ(s.DialogField(7).size(), 255u);
+
+    struct Refusal {
+      const char* target;
+      ULONG answer;
+      const char* error;  // "" when declining keeps the dialog open silently
+    } refusals[] = {
+        {"C:\\NEW", MBID_NO, ""},
+        {"C:\\NO\\SUCH\\PARENT", MBID_YES, "Unable to create directory."},
+        {"", MBID_YES, "Unable to create directory."},
+    };
+    for (const Refusal& refusal : refusals) {
+      s.ForgetBoxes();
+      s.Require(s.SetField(7, refusal.target));
+      s.AnswerNextBox(refusal.answer);
+      s.Require(s.PressButton(DID_OK));
+      s.Require(s.WaitForBox("Specified output directory not found. Create it?"));
+      EXPECT_EQ(s.Boxes()[0].caption, "Directory not found") << refusal.target;
+      if (*refusal.error) s.Require(s.WaitForBox(refusal.error));
+      s.Require(s.WaitForDialog("Extract files from archive"));
+      EXPECT_EQ(s.DialogField(7), refusal.target);
+    }
+    EXPECT_FALSE(s.FileExists("C:\\NEW"));
+    s.Require(s.PressButton(DID_CANCEL));
+    s.Require(s.WaitForNoDialog());
+    EXPECT_EQ(Results(s, IDM_EXTRACT), 0);
+
+    // With a selection, "~Selected files" first; with nothing selected when
+    // the command asks for the selection: "No files selected.".
+    s.Require(s.SelectItems({0}));
+    s.Require(s.Command(IDM_EXTRACT));
+    s.Require(s.WaitForDialog("Extract files from archive"));
+    ExpectChecks(s, {{4, true}, {6, false}}, "a selection");
+    s.Require(s.SetField(7, "C:\\OUT"));
+    s.AnswerNextBox(MBID_YES);
+    HWND list = 0;
+    PMAININFO pInfo = InfoOf(s);
+    OnProgramThread(s, [&] { list = pInfo->hWndList; });
+    OnProgramThread(s, [&] { WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(FALSE)); });
+    s.Require(s.PressButton(DID_OK));
+    s.Require(s.WaitForBox("No files selected."));
+    EXPECT_EQ(Results(s, IDM_EXTRACT), 0);
+  });
+  ExpectRan(r);
+}
+
+// Delete with "~Selected files" and then nothing selected: said, nothing
+// posted; "~Whole archive" when the file cannot be deleted.
+TEST(DeleteCommand, NothingSelectedAndAnArchiveThatCannotBeDeleted) {
+  StartOptions start;
+  start.args = {"C:\\ARC\\A.ZIP"};
+  start.files["C:\\ARC\\A.ZIP"] = MakeZip(kMembers);
+  start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"one.txt", "sub/two.txt", "three words.txt"}));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    PMAININFO pInfo = InfoOf(s);
+    s.Require(s.SelectItems({2}));
+    s.Require(s.Command(IDM_DELETE));
+    s.Require(s.WaitForDialog("Delete files from archive"));
+    HWND list = 0;
+    OnProgramThread(s, [&] { list = pInfo->hWndList; });
+    OnProgramThread(s, [&] { WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(FALSE)); });
+    s.Require(s.PressButton(DID_OK));
+    s.Require(s.WaitForBox("No files selected."));
+    EXPECT_EQ(Results(s, IDM_DELETE), 0);
+
+    // The archive is gone from under the window: the delete says so.
+    fs::remove(s.HostPath("C:\\ARC\\A.ZIP"));
+    s.ForgetBoxes();
+    s.Require(s.Command(IDM_DELETE));
+    s.Require(s.WaitForDialog("Delete files from archive"));
+    s.Require(s.SetChecked(6, true));
+    s.AnswerNextBox(MBID_YES);
+    s.Require(s.PressButton(DID_OK));
+    s.Require(s.WaitForBox("Unable to delete c:\\arc\\a.zip."));
+    OnProgramThread(s, [&] { EXPECT_FALSE(pInfo->fDeleteArchive); });
+    EXPECT_EQ(Results(s, IDM_DELETE), 0);
+    EXPECT_EQ(s.Title(), "Cratewise [c:\\arc\\a.zip]");
+  });
+  ExpectRan(r);
+}
+
+// A selection too long for one command line runs nothing, and the box says
+// what to do instead.
+TEST(ExtractCommand, ASelectionTooLongForACommandLineRunsNothing) {
+  std::vector<std::pair<std::string, std::string>> members;
+  for (int i = 0; i < 1400; i++) {
+    char szName[64];
+    snprintf(szName, sizeof szName, "member-with-a-long-name-%04d.txt", i);
+    members.push_back({szName, "x"});
+  }
+  StartOptions start;
+  start.args = {"C:\\ARC\\MANY.ZIP"};
+  start.files["C:\\ARC\\MANY.ZIP"] = MakeZip(members);
+  start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(s.WaitUntil([&] { return s.ListItems().size() == members.size(); }, "the listing"));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    std::vector<int> all;
+    for (int i = 0; i < (int)members.size(); i++) all.push_back(i);
+    s.Require(s.SelectItems(all));
+    ExtractThroughDialog(s, {4, "", "C:\\OUT", false, false, true});
+    s.Require(s.WaitForBox("too long"));
+    s.Require(s.WaitForBox("Unable to extract the specified files."));
+    bool fSaysWhatToDo = false;
+    for (const Box& box : s.Boxes())
+      fSaysWhatToDo |= box.text.find("too long") != std::string::npos &&
+                       box.text.find("extract all members or type a file specification") !=
+                           std::string::npos;
+    EXPECT_TRUE(fSaysWhatToDo) << s.Dump();
+    EXPECT_TRUE(FilesIn(s.HostPath("C:\\OUT")).empty());
+    EXPECT_EQ(Results(s, IDM_EXTRACT), 0);
+  });
+  ExpectRan(r);
+}
 
 // ---- Make EXE --------------------------------------------------------------
 
