@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QWidget>
+#include <fstream>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -568,6 +569,59 @@ TEST(ViewerWindow, MenuHelpLinesToolbarAndExit) {
     s.Require(s.Command(IDM_HELPINTRO));
     s.Require(s.WaitForHelp(1));
   });
+}
+
+// The runner's queue is the system's own and guards the capture file: a
+// View while the worker runs an archiver waits its turn, then extracts and
+// shows its member; the worker's run is not disturbed.
+// Lists as the PKZIP-compatible lister does, but holds on with an archive
+// named SLOW until the test lets it go.
+const std::string kHoldingLister = std::string(
+    "#!/bin/sh\n"
+    "for archive; do :; done\n"
+    "case \"$archive\" in\n"
+    "  *SLOW*)\n"
+    "    : > \"$archive.running\"\n"
+    "    while [ ! -e \"$archive.release\" ]; do sleep 0.02; done;;\n"
+    "esac\n"
+    "exec ") + OS2_BIN_DIR + "/pkzip \"$@\"\n";
+
+TEST(ViewWhileTheWorkerRuns, WaitsItsTurnThenShowsTheMember) {
+  ProgramDir dir({}, {{"holder", kHoldingLister}});
+  const Family& family = AllFamilies()[0];
+  StartOptions start = StartWith(family, kThree);
+  start.installDir = dir.Path();
+  start.files["P:\\Kestro.ini"] =
+      ProfileText({{"ExtractDir", "C:\\EXTRACT"}, {"Zipper", "P:\\holder"}});
+  start.files["C:\\ARC\\SLOW.ZIP"] = start.files[family.archive];
+  std::string release;
+  RunResult r = RunProgram(start, [&](Session& s) {
+    // However the script ends, the lister is let go, so the program can close.
+    release = s.HostPath("C:\\ARC") + "/SLOW.ZIP.release";
+    struct Release {
+      std::string& path;
+      ~Release() { std::ofstream(path) << "go\n"; }
+    } releaseAtEnd{release};
+    OpenArchive(s, family, kThree);
+    // Opening another archive: the worker's lister holds on, the list stays.
+    s.AnswerNextFileDialog("C:\\ARC\\SLOW.ZIP");
+    s.Require(s.Command(IDM_OPEN));
+    s.Require(s.WaitUntil([&] { return HostExists(s, "C:\\ARC\\SLOW.ZIP.running"); },
+                          "the worker's archiver running"));
+    s.ForgetBoxes();
+    s.Require(s.SelectItems({0}));
+    s.Require(s.Command(IDM_VIEW));
+    // The main thread now waits for the queue; the lister is let go from here.
+    std::ofstream(release) << "go\n";
+    s.Require(WaitForViewers(s, 1));
+    EXPECT_EQ(ViewerText(s, ViewersTopFirst(s)[0]), "read me\n");
+    s.Require(s.WaitForTitle("Cratewise [c:\\arc\\slow.zip]"));
+    s.Require(WaitForMainStatus(s, "Ready"));
+    EXPECT_EQ(s.ListItems().size(), kThree.size());
+    EXPECT_TRUE(s.Boxes().empty()) << s.Dump();
+    EXPECT_EQ(HostEntries(s, "C:\\EXTRACT"), std::vector<std::string>{});
+  });
+  ExpectRan(r);
 }
 
 }  // namespace
