@@ -5,6 +5,8 @@
 // added to the archive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +32,23 @@ namespace fs = std::filesystem;
 
 constexpr auto kDeadline = std::chrono::seconds(20);
 constexpr int kLeft = 1, kRight = 3;  // X mouse buttons
+constexpr uint32_t kKeysymReturn = 0xFF0D;
+
+// The names of an archive's members, sorted, as the real unzip reads them.
+std::vector<std::string> ZipNames(const std::string& archive) {
+  std::vector<std::string> names;
+  FILE* pipe = popen(("unzip -Z1 '" + archive + "' 2>/dev/null").c_str(), "r");
+  if (!pipe) return names;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe)) {
+    std::string name = line;
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  pclose(pipe);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -262,7 +281,18 @@ TEST_F(DragDropOnXvfb, FilesDroppedOnTheWindowAreAdded) {
   SaveScreenshot("dragdrop_in_over_window");
   ASSERT_TRUE(accepted) << "the window never offered to take the files\n" << Joined(source.Lines());
   ASSERT_TRUE(mouse_.Release(kLeft));
-  // The window took the files, as copies.
+
+  // The Add dialog in its dropped form, with the names; OK adds them.
+  std::optional<TopWindow> dialog;
+  ASSERT_TRUE(WaitFor([&] { return bool(dialog = x_.FindViewable("Add dropped files")); }))
+      << "no \"Add dropped files\" dialog\n" << run_.ErrorOutput();
+  SaveScreenshot("dragdrop_in_add_dialog");
+  ASSERT_TRUE(x_.PressKey(dialog->id, kKeysymReturn));
+  std::vector<std::string> wanted = {"alpha.txt", "readme.txt", "two words.txt"};
+  std::vector<std::string> seen;
+  bool added = WaitFor([&] { return (seen = ZipNames(archive_)) == wanted; });
+  EXPECT_TRUE(added) << "the archive holds: " << Joined(seen) << run_.ErrorOutput();
+  // The source was told the files were taken, as copies.
   ASSERT_TRUE(source.WaitForLine([](const std::string& l) { return StartsWith(l, "ended"); },
                                  kDeadline));
   EXPECT_TRUE(source.HasLine([](const std::string& l) { return l == "ended 1"; }))

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -129,8 +130,16 @@ std::vector<AddSeen> AddsSeen(Session& s) {
   return adds;
 }
 
+// The Add command opens its dialog in the dropped form; cancelled here.
+void CancelDroppedForm(Session& s) {
+  s.Require(s.WaitForDialog("Add dropped files"));
+  s.Require(s.PressButton(2));
+  s.Require(s.WaitForNoDialog());
+}
+
 AddSeen WaitForOneAdd(Session& s) {
   s.Require(s.WaitUntil([&] { return g_adds.size() == 1; }, "one Add command"));
+  CancelDroppedForm(s);
   return AddsSeen(s).front();
 }
 
@@ -295,8 +304,13 @@ TEST(Drop, RefusedWithoutAnArchiveTakenWithOne) {
     EXPECT_TRUE(AddsSeen(s).empty());
 
     OnProgramThread(s, [&] { snprintf(pInfo->szArchive, sizeof pInfo->szArchive, "C:\\ARC\\BOX.ZIP"); });
-    for (HWND target : {s.MainClient(), list}) s.Require(s.DropFiles({"C:\\DOCS\\A.TXT"}, target));
-    s.Require(s.WaitUntil([&] { return g_adds.size() == 2; }, "an Add for each drop"));
+    size_t drops = 0;
+    for (HWND target : {s.MainClient(), list}) {
+      s.Require(s.DropFiles({"C:\\DOCS\\A.TXT"}, target));
+      ++drops;
+      s.Require(s.WaitUntil([&] { return g_adds.size() == drops; }, "an Add for each drop"));
+      CancelDroppedForm(s);
+    }
     for (const AddSeen& add : AddsSeen(s)) {
       EXPECT_EQ(add.names, "C:\\DOCS\\A.TXT");
       EXPECT_TRUE(add.dropped);
@@ -630,6 +644,95 @@ TEST(DragOut, ReleasedOverTheMainWindowIsIgnored) {
     EXPECT_TRUE(AddsSeen(s).empty());
     EXPECT_FALSE(InfoOf(s)->fDropped);
     EXPECT_TRUE(s.Boxes().empty());
+  });
+  ExpectRan(r);
+}
+
+// --- the drop's Add dialog -------------------------------------------------
+
+// Reads the names of an archive's members with the real unzip.
+std::vector<std::string> ZipNames(const std::string& hostArchive) {
+  std::vector<std::string> names;
+  std::string command = "unzip -Z1 '" + hostArchive + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return names;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe)) {
+    std::string name = line;
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    names.push_back(name);
+  }
+  pclose(pipe);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DropAndAdd, ThreeFilesOpenTheDroppedFormAndTheMenuTheOrdinaryOne) {
+  StartOptions start = WithArchive(kSmallArchive);
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+    start.files[std::string("C:\\DOCS\\") + name] = name;
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForList(NamesOf(kSmallArchive)));
+    s.Require(s.DropFiles({"C:\\DOCS\\A.TXT", "C:\\DOCS\\B.TXT", "C:\\DOCS\\C.TXT"}));
+    s.Require(s.WaitForDialog("Add dropped files"));
+    EXPECT_EQ(s.DialogField(3), "C:\\DOCS\\A.TXT C:\\DOCS\\B.TXT C:\\DOCS\\C.TXT");
+    EXPECT_FALSE(s.ButtonChecked(9));  // "S~tore " off for dropped files
+    s.Require(s.PressButton(2));
+    s.Require(s.WaitForNoDialog());
+    EXPECT_FALSE(InfoOf(s)->fDropped);
+    s.Require(s.Command(IDM_ADD));
+    s.Require(s.WaitForDialog("Add Files to archive"));
+    EXPECT_EQ(s.DialogField(3), "");
+    EXPECT_TRUE(s.ButtonChecked(9));
+    s.Require(s.PressButton(2));
+    s.Require(s.WaitForNoDialog());
+  });
+  ExpectRan(r);
+}
+
+// Dropped files with blanks in their paths are added whole on OK, through
+// each ZIP family.
+class DropAndAddFamily : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DropAndAddFamily, OkAddsEachDroppedFileWhole) {
+  std::vector<std::pair<std::string, std::string>> profile;
+  if (GetParam()) profile.push_back({"InfoZIP", "1"});
+  StartOptions start = WithArchive(kSmallArchive, profile);
+  start.files["H:\\My Files\\a b.txt"] = "with a blank\n";
+  start.files["H:\\My Files\\c.txt"] = "plain\n";
+  start.files["H:\\My Files\\a"] = "a decoy the split name would add\n";
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForList(NamesOf(kSmallArchive)));
+    s.Require(s.DropFiles({"H:\\My Files\\a b.txt", "H:\\My Files\\c.txt"}));
+    s.Require(s.WaitForDialog("Add dropped files"));
+    EXPECT_EQ(s.DialogField(3), "\"H:\\My Files\\a b.txt\" \"H:\\My Files\\c.txt\"");
+    s.Require(s.PressButton(1));
+    s.Require(s.WaitForList({"readme.txt", "install.cmd", "a b.txt", "c.txt"}));
+    EXPECT_EQ(ZipNames(s.HostPath("C:\\ARC\\BOX.ZIP")),
+              (std::vector<std::string>{"a b.txt", "c.txt", "install.cmd", "readme.txt"}));
+  });
+  ExpectRan(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DropAndAddFamily, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "InfoZip" : "Pkzip"; });
+
+// Members dragged out and let go over the main window bring no dialog; an
+// Add from the menu afterwards is the ordinary one.
+TEST(DropAndAdd, MenuAddAfterAnIgnoredDropIsTheOrdinaryForm) {
+  StartOptions start = WithArchive(kSmallArchive, {{"ExtractDir", "C:\\TEMP"}});
+  start.folders = {"C:\\TEMP"};
+  RunResult r = RunProgram(start, [](Session& s) {
+    s.Require(s.WaitForList(NamesOf(kSmallArchive)));
+    s.CompleteNextDragOn(s.MainClient());
+    DragOut(s, {0});
+    s.Require(s.WaitForDrag());
+    EXPECT_EQ(s.ActiveDialog(), 0u);
+    s.Require(s.Command(IDM_ADD));
+    s.Require(s.WaitForDialog("Add Files to archive"));
+    EXPECT_TRUE(s.ButtonChecked(9));
+    s.Require(s.PressButton(2));
+    s.Require(s.WaitForNoDialog());
   });
   ExpectRan(r);
 }
