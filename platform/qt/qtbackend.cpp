@@ -16,9 +16,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <xcb/xcb.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "beep_hook.h"
@@ -288,6 +291,14 @@ QImage PointerImage(HPOINTER hptr) {
   return QApplication::style()->standardPixmap(sp).toImage();
 }
 
+static bool DisplayReachable(const char* display) {
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(display, &screen);
+  bool reachable = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return reachable;
+}
+
 bool EnsureApplication(std::string* error) {
   if (QCoreApplication::instance()) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -308,6 +319,13 @@ bool EnsureApplication(std::string* error) {
   }
   // Named as the program was started: Qt derives the X11 window class from
   // it, which desktops use to group windows and match them to their entry.
+  // Qt ends the process when the display it is told of cannot be reached:
+  // try it first, so the caller hears why instead.
+  bool onX = !hasPlatform ? !(wayland && *wayland) : std::strcmp(platform, "xcb") == 0;
+  if (onX && display && *display && !DisplayReachable(display)) {
+    if (error) *error = std::string("cannot reach the display \"") + display + "\" named by DISPLAY";
+    return false;
+  }
   static int argc = 1;
   static char* argv[] = {program_invocation_short_name, nullptr};
   new QApplication(argc, argv);

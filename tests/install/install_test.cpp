@@ -174,19 +174,22 @@ TEST_F(InstalledProgram, HelpAndVersionAreAnsweredWithoutADisplay) {
   EXPECT_FALSE(fs::exists(DataDir() / "program/Kestro.ini")) << "a question starts nothing";
 }
 
-// Without a display: one line on standard error that says so, exit 1,
-// with or without an archive named.
+// Without a display, none named or one named that cannot be reached: one
+// line on standard error that says so, exit 1, with or without an archive.
 TEST_F(InstalledProgram, WithoutADisplayItSaysSoInOneLineAndFails) {
   std::string archive = (home_ / "a.zip").string();
   std::ofstream(archive) << "PK";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{archive}}) {
-    Finished run = RunToEnd(Hidden(args), UserEnvironment());
-    EXPECT_TRUE(run.ExitedWith(1)) << "status " << run.status << "\n" << run.err;
-    EXPECT_EQ(run.out, "");
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line:\n" << run.err;
-    EXPECT_NE(run.err.find("DISPLAY"), std::string::npos) << run.err;
+  for (const char* display : {"", ":4999"}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{archive}}) {
+      Finished run = RunToEnd(Hidden(args), UserEnvironment(display));
+      std::string what = std::string("DISPLAY=\"") + display + "\", " + std::to_string(args.size()) + " args";
+      EXPECT_TRUE(run.ExitedWith(1)) << what << ": status " << run.status << "\n" << run.err;
+      EXPECT_EQ(run.out, "") << what;
+      ASSERT_FALSE(run.err.empty()) << what;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": more than one line:\n" << run.err;
+      EXPECT_NE(run.err.find("DISPLAY"), std::string::npos) << what << ": " << run.err;
+    }
   }
 }
 
