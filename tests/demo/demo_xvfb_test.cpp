@@ -2,6 +2,7 @@
 // and the picture must show what the program drew, where its window is.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "demo.h"
 #include "harness.h"
@@ -28,48 +30,56 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An Xvfb of our own on the first free display number, ended with the test.
+// An Xvfb of our own, ended with the test. The server picks a free display
+// number itself and writes it to a pipe once it accepts clients: servers of
+// tests running in parallel never share a number (picking the first number
+// without a lock file could lose that race and use another test's server).
 class XServer {
  public:
   bool Start(std::string& error) {
-    for (int n = 91; n < 160; ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      struct stat st {};
-      if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0) continue;
-      display_ = ":" + std::to_string(n);
-      std::string program = "Xvfb";
-      std::vector<std::string> args{program, display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-      posix_spawn_file_actions_destroy(&actions);
-      if (rc != 0) {
-        error = "Xvfb cannot be started";
-        return false;
-      }
-      // Ready when its socket exists; it may also lose the race for the number.
-      auto until = Clock::now() + std::chrono::seconds(15);
-      while (Clock::now() < until) {
-        if (stat(socket.c_str(), &st) == 0) return true;
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-          pid_ = 0;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (pid_) {
-        error = "Xvfb " + display_ + " did not open its socket within 15 s";
-        return false;
-      }
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+      error = "pipe failed";
+      return false;
     }
-    error = "no free display number";
-    return false;
+    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    if (rc != 0) {
+      pid_ = 0;
+      close(ready[0]);
+      error = "Xvfb cannot be started";
+      return false;
+    }
+    std::string number;
+    auto until = Clock::now() + std::chrono::seconds(15);
+    while (number.empty() || number.back() != '\n') {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+      pollfd fd{ready[0], POLLIN, 0};
+      char buffer[16];
+      ssize_t n = 0;
+      if (left.count() <= 0 || poll(&fd, 1, int(left.count())) <= 0 ||
+          (n = read(ready[0], buffer, sizeof buffer)) <= 0)
+        break;
+      number.append(buffer, size_t(n));
+    }
+    close(ready[0]);
+    if (number.empty() || number.back() != '\n') {
+      error = "Xvfb did not report a display within 15 s";
+      return false;
+    }
+    number.pop_back();
+    display_ = ":" + number;
+    return true;
   }
   ~XServer() {
     if (pid_ > 0) {
