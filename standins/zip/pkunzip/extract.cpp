@@ -1,5 +1,6 @@
-// Extraction never writes outside the target directory: member names that
-// are absolute or climb with ".." are refused, directories are entered one
+// Extraction never writes outside the target directory: a member name that
+// is absolute or climbs with ".." lands inside the target with those parts
+// removed (and a line says so), directories are entered one
 // component at a time without following links (so a link planted inside
 // the target cannot redirect a write), links in the archive are made only
 // when they point downward, and each file is written under a temporary name
@@ -124,13 +125,16 @@ class Extractor {
     std::string why;
     // A file is written under the name that the listing shows, so that whoever
     // reads the list finds it, and no control character reaches the disk.
-    if (!SplitMemberName(Printable(m.name()), parts, why)) return Refuse(m, why);
+    std::string removed;
+    if (!SplitMemberName(Printable(m.name()), parts, why, Backslash::PartOfName, &removed))
+      return Refuse(m, why);
     bool isDir = m.name().back() == '/' || m.name().back() == '\\' || S_ISDIR(m.unixMode());
     bool isLink = S_ISLNK(m.unixMode());
     if (!request_.restoreDirs) {
       if (isDir) return true;  // flat: a directory leaves nothing behind
       parts.erase(parts.begin(), parts.end() - 1);
     }
+    if (!removed.empty()) SayRemoved(m, parts, removed);
     int dir = Directory(parts, isDir ? parts.size() : parts.size() - 1, why);
     if (dir < 0) return Refuse(m, why);
     if (isDir) return true;
@@ -163,6 +167,15 @@ class Extractor {
       lastParts_ = lastDir_.ok() ? std::move(wanted) : std::vector<std::string>{};
     }
     return lastDir_.get();
+  }
+
+  // A name that would have led out lands inside the target; the user is told.
+  void SayRemoved(const Member& m, const std::vector<std::string>& parts,
+                  const std::string& removed) {
+    std::string path;
+    for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+    Say("Warning: " + Printable(m.name()) + ": extracted as " + path + ", " + removed +
+        " removed");
   }
 
   bool Refuse(const Member& m, const std::string& why) {

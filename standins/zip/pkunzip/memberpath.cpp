@@ -1,5 +1,7 @@
 #include "memberpath.h"
 
+#include <algorithm>
+
 namespace standin {
 namespace {
 
@@ -29,23 +31,35 @@ bool Climbs(const std::vector<std::string>& parts) {
 }  // namespace
 
 bool SplitMemberName(std::string_view name, std::vector<std::string>& parts, std::string& why,
-                     Backslash backslash) {
+                     Backslash backslash, std::string* pRemoved) {
   parts.clear();
+  if (pRemoved) pRemoved->clear();
   if (name.empty()) {
     why = "empty name";
     return false;
   }
+  std::string removed;
   if (name[0] == '/' || name[0] == '\\' || HasDrive(name)) {
-    why = "absolute path";
-    return false;
+    if (!pRemoved) {
+      why = "absolute path";
+      return false;
+    }
+    if (HasDrive(name)) name.remove_prefix(2);
+    while (!name.empty() && (name[0] == '/' || name[0] == '\\')) name.remove_prefix(1);
+    removed = "its absolute path";
   }
   std::vector<std::string> dosParts;
   Split(name, true, dosParts);
-  if (Climbs(dosParts)) {
+  bool climbs = Climbs(dosParts);
+  if (climbs && !pRemoved) {
     why = "path leads out with \"..\"";
     return false;
   }
-  if (backslash == Backslash::Separator)
+  if (climbs) {
+    dosParts.erase(std::remove(dosParts.begin(), dosParts.end(), ".."), dosParts.end());
+    removed += removed.empty() ? "its \"..\" parts" : " and its \"..\" parts";
+  }
+  if (backslash == Backslash::Separator || climbs)
     parts = std::move(dosParts);
   else
     Split(name, false, parts);
@@ -53,6 +67,7 @@ bool SplitMemberName(std::string_view name, std::vector<std::string>& parts, std
     why = "empty name";
     return false;
   }
+  if (pRemoved) *pRemoved = removed;
   return true;
 }
 

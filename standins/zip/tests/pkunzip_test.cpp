@@ -79,20 +79,29 @@ TEST_F(PkunzipTest, DamagedAndMissingArchivesFailWithOneLine) {
   }
 }
 
+// A name that would lead out lands inside the target with its dangerous
+// parts removed, as InfoZIP extracts it, and a line says so; links that would
+// lead out are refused. Nothing is ever written outside the target.
 TEST_F(PkunzipTest, HostileNamesNeverLeaveTheTarget) {
-  struct Case { const char* what; std::vector<Entry> entries; } cases[] = {
-      {"dot-dot", {{"../evil.txt", "x"}}},
-      {"dot-dot deeper", {{"a/b/../../../evil.txt", "x"}}},
-      {"dot-dot with backslashes", {{"..\\evil.txt", "x"}}},
-      {"absolute", {{(dir_ / "evil.txt").string(), "x"}}},
-      {"drive letter", {{"C:\\evil.txt", "x"}}},
-      {"link out, then a file through it", {{"up", "..", true}, {"up/evil.txt", "x"}}},
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    const char* landsAs;  // with -d; nullptr: refused
+  } cases[] = {
+      {"dot-dot", {{"../evil.txt", "x"}}, "evil.txt"},
+      {"dot-dot deeper", {{"a/b/../../../evil.txt", "x"}}, "a/b/evil.txt"},
+      {"dot-dot with backslashes", {{"..\\evil.txt", "x"}}, "evil.txt"},
+      {"absolute", {{(dir_ / "evil.txt").string(), "x"}},
+       nullptr},  // checked below: its whole path lands below the target
+      {"drive letter", {{"C:\\evil.txt", "x"}}, "evil.txt"},
+      {"link out, then a file through it", {{"up", "..", true}, {"up/evil.txt", "x"}}, nullptr},
       {"absolute link, then a file through it",
-       {{"abs", dir_.path().string(), true}, {"abs/evil.txt", "x"}}},
-      {"link to a file outside", {{"evil.txt", "../victim", true}}},
+       {{"abs", dir_.path().string(), true}, {"abs/evil.txt", "x"}}, nullptr},
+      {"link to a file outside", {{"evil.txt", "../victim", true}}, nullptr},
   };
   WriteFile(dir_ / "victim", "untouched");
   for (const Case& c : cases) {
+    bool fLink = c.entries[0].link;
     for (const char* dirs : {"-d", ""}) {
       SCOPED_TRACE(std::string(c.what) + (*dirs ? " with -d" : " flat"));
       std::vector<Entry> entries = c.entries;
@@ -103,8 +112,18 @@ TEST_F(PkunzipTest, HostileNamesNeverLeaveTheTarget) {
       if (*dirs) args.push_back(dirs);
       args.insert(args.end(), {"hostile.zip", "target"});
       RunResult run = Unzip(args);
-      EXPECT_NE(run.exitCode, 0) << "a refused member must show in the exit code";
-      EXPECT_NE(run.output.find("refused"), std::string::npos) << run.output;
+      if (fLink) {
+        EXPECT_NE(run.exitCode, 0) << "a refused member must show in the exit code";
+        EXPECT_NE(run.output.find("refused"), std::string::npos) << run.output;
+      } else {
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Warning: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("removed"), std::string::npos) << run.output;
+        std::string landed = *dirs && c.landsAs ? c.landsAs : "evil.txt";
+        if (*dirs && !c.landsAs)  // the absolute path, below the target
+          landed = (dir_ / "evil.txt").relative_path().string();
+        EXPECT_EQ(ReadFile(dir_ / "target" / landed), "x") << run.output;
+      }
       EXPECT_EQ(ReadFile(dir_ / "target/good.txt"), "good") << "the rest is still extracted";
 
       std::set<std::string> after = Everything();
