@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "hostfs.h"
 #include "hostpath.h"
 #include "os2dosfile.h"
@@ -20,23 +21,6 @@
 
 namespace os2p::fs {
 namespace {
-
-APIRET FromErrno(int error) {
-  switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EEXIST:
-    case EBUSY: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOTEMPTY: return ERROR_ACCESS_DENIED;
-    default: return ERROR_ACCESS_DENIED;
-  }
-}
 
 void ToDosTime(time_t when, FDATE& date, FTIME& time) {
   struct tm local {};
@@ -295,7 +279,7 @@ APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2) {
   if (rc != NO_ERROR) return rc;
   std::string full;
   if (FullDosPath(pszDirName, full) == NO_ERROR && full.size() == 3) return ERROR_ACCESS_DENIED;
-  if (mkdir(host.c_str(), 0777) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : FromErrno(errno);
+  if (mkdir(host.c_str(), 0777) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
   return NO_ERROR;
 }
 
@@ -304,7 +288,7 @@ APIRET APIENTRY DosDeleteDir(PCSZ pszDirName) {
   std::string host;
   APIRET rc = ToHostPath(pszDirName, host, true);
   if (rc != NO_ERROR) return rc;
-  if (rmdir(host.c_str()) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : FromErrno(errno);
+  if (rmdir(host.c_str()) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
   return NO_ERROR;
 }
 
@@ -325,7 +309,7 @@ APIRET APIENTRY DosDelete(PCSZ pszFile) {
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
   // The read-only attribute protects a file from everyone, root included.
   if (IsReadOnlyFile(host)) return ERROR_ACCESS_DENIED;
-  if (unlink(host.c_str()) != 0) return FromErrno(errno);
+  if (unlink(host.c_str()) != 0) return ErrorFromErrno(errno);
   return NO_ERROR;
 }
 

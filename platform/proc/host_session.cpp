@@ -1,5 +1,7 @@
 #include "host_session.h"
 
+#include "errors.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -41,20 +43,6 @@ std::vector<std::string> SplitArguments(const std::string& text) {
 
 namespace {
 
-APIRET FromErrno(int error) {
-  switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case E2BIG:
-    case ENOMEM:
-    case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_FUNCTION;
-  }
-}
-
 std::vector<char*> Pointers(const std::vector<std::string>& strings) {
   std::vector<char*> out;
   for (const auto& s : strings) out.push_back(const_cast<char*>(s.c_str()));
@@ -91,7 +79,7 @@ APIRET SpawnHost(const HostLaunch& launch, long& pid) {
   int rc = posix_spawn(&child, launch.path.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return FromErrno(rc);
+  if (rc != 0) return os2p::fs::ErrorFromErrno(rc);
   pid = child;
   return NO_ERROR;
 }

@@ -462,3 +462,31 @@ TEST(LongPaths, AnswersNeverWritePastTheCallersBuffer) {
     }
   }
 }
+
+#include <cerrno>
+
+#include "errors.h"
+#include "os2dos.h"
+
+namespace {
+
+// One table for every host failure the platform passes on, files and
+// programs alike.
+TEST(ErrorFromErrno, EveryHostErrorHasItsOs2Code) {
+  const std::pair<int, APIRET> cases[] = {
+      {ENOENT, ERROR_FILE_NOT_FOUND},      {ENOTDIR, ERROR_PATH_NOT_FOUND},
+      {ELOOP, ERROR_PATH_NOT_FOUND},       {EACCES, ERROR_ACCESS_DENIED},
+      {EPERM, ERROR_ACCESS_DENIED},        {EISDIR, ERROR_ACCESS_DENIED},
+      {EEXIST, ERROR_ACCESS_DENIED},       {ENOTEMPTY, ERROR_ACCESS_DENIED},
+      {EBUSY, ERROR_ACCESS_DENIED},        {EROFS, ERROR_WRITE_PROTECT},
+      {ENOSPC, ERROR_DISK_FULL},           {EDQUOT, ERROR_DISK_FULL},
+      {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE}, {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+      {ETXTBSY, ERROR_SHARING_VIOLATION},  {ENOEXEC, ERROR_BAD_EXE_FORMAT},
+      {E2BIG, ERROR_NOT_ENOUGH_MEMORY},    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+      {EINVAL, ERROR_INVALID_PARAMETER},   {EBADF, ERROR_INVALID_HANDLE},
+      {EXDEV, ERROR_ACCESS_DENIED},        // any other
+  };
+  for (auto [error, code] : cases) EXPECT_EQ(os2p::fs::ErrorFromErrno(error), code) << error;
+}
+
+}  // namespace
