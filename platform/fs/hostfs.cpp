@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -24,7 +25,14 @@ struct MapState {
   std::vector<Drive> drives;
   char currentDrive = 'C';
   std::map<char, std::string> currentDirs;  // per drive: "" for the root, else "A\B"
+  // The host file each path handed to the program names (SpellingKey ->
+  // host path), oldest first in spellingOrder.
+  std::map<std::string, std::string> spellings;
+  std::deque<std::string> spellingOrder;
 };
+
+// As many spellings as a session of work hands out; the oldest go first.
+constexpr size_t kMaxSpellings = 256;
 
 MapState& State() {
   static MapState state;
@@ -165,12 +173,40 @@ void MakeWritablePlaces(const std::vector<Drive>& drives) {
   }
 }
 
+void KeepSpellingLocked(MapState& state, const std::string& key, const std::string& host) {
+  if (!state.spellings.count(key)) {
+    state.spellingOrder.push_back(key);
+    if (state.spellingOrder.size() > kMaxSpellings) {
+      state.spellings.erase(state.spellingOrder.front());
+      state.spellingOrder.pop_front();
+    }
+  }
+  state.spellings[key] = host;
+}
+
+// "key|host;key|host", each part encoded as the drive map's paths are.
+void LoadSpellings(MapState& state, const std::string& text) {
+  state.spellings.clear();
+  state.spellingOrder.clear();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::string entry = text.substr(start, end - start);
+    start = end + 1;
+    size_t bar = entry.find('|');
+    if (bar == std::string::npos) continue;
+    KeepSpellingLocked(state, Decode(entry.substr(0, bar)), Decode(entry.substr(bar + 1)));
+  }
+}
+
 void LoadLocked(MapState& state) {
   std::string configured = Getenv("OS2_DRIVES");
   state.drives = configured.empty() ? DefaultDriveMap() : ParseDriveMap(configured);
   MakeWritablePlaces(state.drives);
   state.loaded = true;
   SetStartingDirectory(state);
+  LoadSpellings(state, Getenv("OS2_SPELLINGS"));
 }
 
 void EnsureLoaded(MapState& state) {
@@ -243,12 +279,30 @@ std::string JoinDos(const ParsedDos& parsed) {
   return out;
 }
 
+// A path's name under case-insensitive rules: two spellings of one DOS path
+// have the same key.
+std::string SpellingKey(const ParsedDos& parsed) { return LowerAscii(JoinDos(parsed)); }
+
+// The host file a path handed to the program names, when its DOS path in
+// any case is one the program was given and that file is still there: a
+// name lower-cased by the program still means the file it was given, even
+// beside another whose name differs only in case.
+bool KnownSpelling(MapState& state, const ParsedDos& parsed, std::string& hostPath) {
+  auto it = state.spellings.find(SpellingKey(parsed));
+  if (it == state.spellings.end()) return false;
+  struct stat st;
+  if (lstat(it->second.c_str(), &st) != 0) return false;
+  hostPath = it->second;
+  return true;
+}
+
 APIRET ToHostPathLocked(MapState& state, const char* dosPath, std::string& hostPath,
                         bool forWrite) {
   ParsedDos parsed;
   APIRET rc = ParseDosLocked(state, dosPath, parsed);
   if (rc != NO_ERROR) return rc;
   const Drive& drive = *FindDrive(state, parsed.letter);
+  if (drive.overlay.empty() && KnownSpelling(state, parsed, hostPath)) return NO_ERROR;
   const size_t last = parsed.parts.size();
   auto verdict = [&](const Resolved& r) {
     return r.existing == last || r.placeExists ? NO_ERROR : ERROR_PATH_NOT_FOUND;
@@ -417,7 +471,26 @@ bool ToDosPath(const std::string& hostPath, std::string& dosPath) {
   MapState& state = State();
   std::lock_guard lock(state.mutex);
   EnsureLoaded(state);
-  return ToDosPathLocked(state, hostPath, dosPath);
+  if (!ToDosPathLocked(state, hostPath, dosPath)) return false;
+  ParsedDos parsed;
+  struct stat st;
+  if (ParseDosLocked(state, dosPath.c_str(), parsed) == NO_ERROR &&
+      lstat(hostPath.c_str(), &st) == 0 && hostPath[0] == '/')
+    KeepSpellingLocked(state, SpellingKey(parsed), NormalizeHost(hostPath));
+  return true;
+}
+
+void KeepHostSpelling(const std::string& dosPath) {
+  MapState& state = State();
+  std::lock_guard lock(state.mutex);
+  EnsureLoaded(state);
+  ParsedDos parsed;
+  if (ParseDosLocked(state, dosPath.c_str(), parsed) != NO_ERROR) return;
+  if (!FindDrive(state, parsed.letter)->overlay.empty()) return;
+  Resolved r = ResolveUnder(FindDrive(state, parsed.letter)->root, parsed.parts);
+  struct stat st;
+  if (r.existing == parsed.parts.size() && lstat(r.path.c_str(), &st) == 0)
+    KeepSpellingLocked(state, SpellingKey(parsed), r.path);
 }
 
 // The host directories a DOS directory stands for: one, or on an overlay
@@ -496,6 +569,12 @@ std::vector<std::string> ChildEnvironment() {
                                "OS2_CURDIR=" + CurrentDosDirLocked(state, state.currentDrive)};
   std::string queues = Getenv("OS2_QUEUES");
   if (!queues.empty()) env.push_back("OS2_QUEUES=" + queues);
+  std::string spellings;
+  for (const std::string& key : state.spellingOrder) {
+    if (!spellings.empty()) spellings += ';';
+    spellings += Encode(key) + "|" + Encode(state.spellings[key]);
+  }
+  if (!spellings.empty()) env.push_back("OS2_SPELLINGS=" + spellings);
   return env;
 }
 

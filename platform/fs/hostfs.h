@@ -74,6 +74,11 @@ APIRET ToHostPath(const char* dosPath, std::string& hostPath, bool forWrite = fa
 // drive holds it or the DOS form would not fit CCHMAXPATH.
 bool ToDosPath(const std::string& hostPath, std::string& dosPath);
 
+// Keeps the host spelling of a path handed to the program (the platform's
+// own conversions do so by themselves): later the same DOS path in any case
+// names that file, here and in the child processes, while it exists.
+void KeepHostSpelling(const std::string& dosPath);
+
 // Looks a program name up: a name with a drive or a backslash is a path and
 // names only that file, a host executable or a DOS image (.EXE or .COM, which
 // carry no execute bit here). A bare name is looked for in the program's own

@@ -170,6 +170,7 @@ HWND APIENTRY WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   }
   if (answer) {
     std::memcpy(pfild->szFullFile, chosen.c_str(), chosen.size() + 1);
+    os2p::fs::KeepHostSpelling(chosen);
     pfild->lReturn = DID_OK;
     pfild->ulFQFCount = 1;
   } else {

@@ -588,12 +588,24 @@ class HarnessSession : public Session {
     return out.str();
   }
   Check WriteFile(const std::string& dosPath, const std::string& bytes) override {
+    return Write(dosPath, bytes, false);
+  }
+  // asSpelled: the file gets the name as written even beside one whose name
+  // differs only in case (a user preparing files makes both); otherwise the
+  // path resolves as the program's would.
+  Check Write(const std::string& dosPath, const std::string& bytes, bool asSpelled) {
     size_t cut = dosPath.find_last_of('\\');
     if (cut != std::string::npos && cut > 2 && !MakeFolders(dosPath.substr(0, cut)))
       return {false, "cannot make the folders of " + Quote(dosPath)};
     std::string host;
     if (os2p::fs::ToHostPath(dosPath.c_str(), host, true) != NO_ERROR)
       return {false, "no host path for " + Quote(dosPath)};
+    if (asSpelled && cut != std::string::npos) {
+      std::string folder;
+      std::string folderPath = dosPath.substr(0, cut < 3 ? 3 : cut);
+      if (os2p::fs::ToHostPath(folderPath.c_str(), folder, true) == NO_ERROR)
+        host = (std::filesystem::path(folder) / dosPath.substr(cut + 1)).string();
+    }
     std::ofstream out(host, std::ios::binary);
     out << bytes;
     out.close();
@@ -668,7 +680,7 @@ std::string WriteStartFiles(const StartOptions& options, HarnessSession& session
   for (const auto& folder : options.folders)
     if (!HarnessSession::MakeFolders(folder)) return "cannot make the folder " + Quote(folder);
   for (const auto& [path, bytes] : options.files) {
-    Check written = session.WriteFile(path, bytes);
+    Check written = session.Write(path, bytes, true);
     if (!written) return written.what;
   }
   return "";
@@ -789,6 +801,8 @@ RunResult RunProgram(const StartOptions& options, const std::function<void(Sessi
 
   std::vector<std::string> args{"P:\\" + program->exeName};
   args.insert(args.end(), options.args.begin(), options.args.end());
+  // As the system hands a command line over: a path keeps its host spelling.
+  for (size_t i = 1; i < args.size(); ++i) os2p::fs::KeepHostSpelling(args[i]);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

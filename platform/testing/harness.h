@@ -52,6 +52,8 @@ struct StartOptions {
   std::vector<std::string> args;  // argv[1..]; argv[0] is the program's DOS path
   // Files written into the drive map before the start: DOS path -> bytes.
   // Folders are made as needed. A path on P: lands in the program directory.
+  // Each file gets its name as spelled: names that differ only in case are
+  // two files.
   std::map<std::string, std::string> files;
   std::vector<std::string> folders;  // DOS paths of empty folders to make
   // Where P: reads the installed programs from (help library, helpers);

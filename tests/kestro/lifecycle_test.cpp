@@ -115,4 +115,50 @@ TEST(Title, ShowsTheArchivePathTrimmed) {
   EXPECT_TRUE(r.scriptOk) << r.failure;
 }
 
+struct CaseCase {
+  const char* name;
+  const char* path;
+  bool fromFileDialog;  // else from the command line
+  const char* member;
+};
+
+void PrintTo(const CaseCase& c, std::ostream* os) { *os << c.name; }
+
+class CaseVariant : public ::testing::TestWithParam<CaseCase> {};
+
+// Two archives whose names differ only in case: each opens as named, though
+// the program lower-cases the path, whether it came from the command line or
+// from the file dialog.
+TEST_P(CaseVariant, OpensTheArchiveNamed) {
+  const CaseCase& c = GetParam();
+  StartOptions start;
+  start.files["P:\\Kestro.ini"] = ProfileText({});
+  // Four names of one archive in different cases, four archives on this host.
+  start.files["C:\\ARC\\Report.ZIP"] = MakeZip({{"a.txt", "a"}});
+  start.files["C:\\ARC\\report.zip"] = MakeZip({{"b.txt", "b"}});
+  start.files["C:\\ARC\\report.ZIP"] = MakeZip({{"c.txt", "c"}});
+  start.files["C:\\ARC\\Report.zip"] = MakeZip({{"d.txt", "d"}});
+  if (!c.fromFileDialog) start.args = {c.path};
+  RunResult r = RunProgram(start, [&](Session& s) {
+    if (c.fromFileDialog) {
+      s.Require(s.WaitForStatus("Ready"));
+      s.AnswerNextFileDialog(c.path);
+      s.Require(s.Command(IDM_OPEN));
+    }
+    s.Require(s.WaitForList({c.member}));
+    s.Require(s.WaitForTitle("Cratewise [c:\\arc\\report.zip]"));
+  });
+  EXPECT_TRUE(r.scriptOk) << r.failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CaseVariant,
+    ::testing::Values(CaseCase{"CapitalsFromTheCommandLine", "C:\\ARC\\Report.ZIP", false, "a.txt"},
+                      CaseCase{"LowerFromTheCommandLine", "C:\\ARC\\report.zip", false, "b.txt"},
+                      CaseCase{"MixedFromTheCommandLine", "C:\\ARC\\report.ZIP", false, "c.txt"},
+                      CaseCase{"MixedFromTheFileDialog", "C:\\ARC\\report.ZIP", true, "c.txt"},
+                      CaseCase{"CapitalsFromTheFileDialog", "C:\\ARC\\Report.ZIP", true, "a.txt"},
+                      CaseCase{"OtherMixFromTheFileDialog", "C:\\ARC\\Report.zip", true, "d.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
