@@ -11,21 +11,14 @@
 #include "filedlgview.h"
 #include "hostfs.h"
 #include "os2.h"
+#include "scripted_hook.h"
 
 namespace os2p::shell {
 namespace {
 
-struct DialogState {
-  std::mutex lock;
-  std::deque<FileDialogAnswer> script;
-  FileDialogPresenter presenter;
-  FileDialogObserver observer;
-  std::vector<FileDialog> recorded;
-};
-
-DialogState& State() {
-  static DialogState state;
-  return state;
+os2p::win::ScriptedHook<FileDialog, FileDialogAnswer>& Dialogs() {
+  static auto* hook = new os2p::win::ScriptedHook<FileDialog, FileDialogAnswer>;
+  return *hook;
 }
 
 // A handle that stands for the dialog once it is gone, as a modal file
@@ -34,35 +27,12 @@ constexpr HWND kEndedDialog = 0xFD1A;
 
 }  // namespace
 
-void ScriptFileDialogAnswer(FileDialogAnswer answer) {
-  std::lock_guard<std::mutex> hold(State().lock);
-  State().script.push_back(std::move(answer));
-}
-
-void ClearFileDialogScript() {
-  std::lock_guard<std::mutex> hold(State().lock);
-  State().script.clear();
-}
-
-std::vector<FileDialog> RecordedFileDialogs() {
-  std::lock_guard<std::mutex> hold(State().lock);
-  return State().recorded;
-}
-
-void ClearRecordedFileDialogs() {
-  std::lock_guard<std::mutex> hold(State().lock);
-  State().recorded.clear();
-}
-
-void SetFileDialogPresenter(FileDialogPresenter presenter) {
-  std::lock_guard<std::mutex> hold(State().lock);
-  State().presenter = std::move(presenter);
-}
-
-void SetFileDialogObserver(FileDialogObserver observer) {
-  std::lock_guard<std::mutex> hold(State().lock);
-  State().observer = std::move(observer);
-}
+void ScriptFileDialogAnswer(FileDialogAnswer answer) { Dialogs().Script(std::move(answer)); }
+void ClearFileDialogScript() { Dialogs().ClearScript(); }
+std::vector<FileDialog> RecordedFileDialogs() { return Dialogs().Recorded(); }
+void ClearRecordedFileDialogs() { Dialogs().ClearRecorded(); }
+void SetFileDialogPresenter(FileDialogPresenter presenter) { Dialogs().SetPresenter(presenter); }
+void SetFileDialogObserver(FileDialogObserver observer) { Dialogs().SetObserver(observer); }
 
 // "C:\DOCS\*.TXT" -> "C:\DOCS\"; "*.*" -> the current directory.
 std::string DirectoryOfSpec(const std::string& filespec) {
@@ -124,30 +94,14 @@ HWND APIENTRY WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   record.flags = pfild->fl;
   record.initial = pfild->szFullFile;
 
-  bool scripted = false;
+  auto turn = Dialogs().Begin(record);
   FileDialogAnswer answer;
-  FileDialogPresenter presenter;
-  FileDialogObserver observer;
-  size_t index;
-  {
-    std::lock_guard<std::mutex> hold(State().lock);
-    index = State().recorded.size();
-    State().recorded.push_back(record);
-    observer = State().observer;
-    if (!State().script.empty()) {
-      answer = State().script.front();
-      State().script.pop_front();
-      scripted = true;
-    } else {
-      presenter = State().presenter;
-    }
-  }
-  if (observer) observer(record);
+  if (turn.scripted) answer = *turn.scripted;
 
   HWND result = kEndedDialog;
-  if (!scripted) {
-    if (presenter) {
-      answer = presenter(record);
+  if (!turn.scripted) {
+    if (turn.presenter) {
+      answer = turn.presenter(record);
     } else {
       FileDialogView view(record, hwndOwner);
       answer = view.Run();
@@ -177,12 +131,9 @@ HWND APIENTRY WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
     pfild->lReturn = DID_CANCEL;
     pfild->ulFQFCount = 0;
   }
-  {
-    std::lock_guard<std::mutex> hold(State().lock);
-    if (index < State().recorded.size()) {
-      State().recorded[index].chosen = chosen;
-      State().recorded[index].cancelled = !answer;
-    }
-  }
+  Dialogs().Finish(turn.index, [&](FileDialog& done) {
+    done.chosen = chosen;
+    done.cancelled = !answer;
+  });
   return result;
 }

@@ -3,60 +3,27 @@
 #include <mutex>
 
 #include "msgbox_hook.h"
+#include "scripted_hook.h"
 
 namespace os2p::win {
 namespace {
 
-struct BoxState {
-  std::mutex mutex;
-  MessageBoxPresenter presenter;
-  MessageBoxPresenter defaultPresenter;
-  MessageBoxObserver observer;
-  std::deque<ULONG> script;
-  std::vector<MessageBox> recorded;
-};
-
-BoxState& State() {
-  static BoxState state;
-  return state;
+ScriptedHook<MessageBox, ULONG>& Boxes() {
+  static auto* hook = new ScriptedHook<MessageBox, ULONG>;
+  return *hook;
 }
 
 }  // namespace
 
-void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
-  std::lock_guard lock(State().mutex);
-  State().presenter = std::move(presenter);
-}
-
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) { Boxes().SetPresenter(presenter); }
 void SetDefaultMessageBoxPresenter(MessageBoxPresenter presenter) {
-  std::lock_guard lock(State().mutex);
-  State().defaultPresenter = std::move(presenter);
+  Boxes().SetDefaultPresenter(presenter);
 }
-
-void SetMessageBoxObserver(MessageBoxObserver observer) {
-  std::lock_guard lock(State().mutex);
-  State().observer = std::move(observer);
-}
-
-void ScriptMessageBoxAnswer(ULONG answer) {
-  std::lock_guard lock(State().mutex);
-  State().script.push_back(answer);
-}
-
-void ClearMessageBoxScript() {
-  std::lock_guard lock(State().mutex);
-  State().script.clear();
-}
-
-std::vector<MessageBox> RecordedMessageBoxes() {
-  std::lock_guard lock(State().mutex);
-  return State().recorded;
-}
-
-void ClearRecordedMessageBoxes() {
-  std::lock_guard lock(State().mutex);
-  State().recorded.clear();
-}
+void SetMessageBoxObserver(MessageBoxObserver observer) { Boxes().SetObserver(observer); }
+void ScriptMessageBoxAnswer(ULONG answer) { Boxes().Script(answer); }
+void ClearMessageBoxScript() { Boxes().ClearScript(); }
+std::vector<MessageBox> RecordedMessageBoxes() { return Boxes().Recorded(); }
+void ClearRecordedMessageBoxes() { Boxes().ClearRecorded(); }
 
 ULONG FirstButtonOf(ULONG style) {
   switch (style & 0x000f) {
@@ -85,38 +52,16 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
   box.id = idWindow;
   box.style = flStyle;
 
-  MessageBoxPresenter presenter;
-  MessageBoxObserver observer;
-  bool scripted = false;
+  auto turn = Boxes().Begin(box);
   ULONG answer = 0;
-  size_t index;
-  {
-    std::lock_guard lock(State().mutex);
-    index = State().recorded.size();
-    box.index = index;
-    State().recorded.push_back(box);
-    observer = State().observer;
-    if (!State().script.empty()) {
-      answer = State().script.front();
-      State().script.pop_front();
-      scripted = true;
-    } else {
-      presenter = State().presenter ? State().presenter : State().defaultPresenter;
-    }
+  if (turn.scripted) {
+    answer = *turn.scripted;
+  } else if (turn.presenter) {
+    answer = turn.presenter(box);
+  } else {
+    answer = FirstButtonOf(flStyle);
+    std::fprintf(stderr, "[message box] %s: %s\n", box.caption.c_str(), box.text.c_str());
   }
-  if (observer) observer(box);
-
-  if (!scripted) {
-    if (presenter) {
-      answer = presenter(box);
-    } else {
-      answer = FirstButtonOf(flStyle);
-      std::fprintf(stderr, "[message box] %s: %s\n", box.caption.c_str(), box.text.c_str());
-    }
-  }
-  {
-    std::lock_guard lock(State().mutex);
-    if (index < State().recorded.size()) State().recorded[index].answer = answer;
-  }
+  Boxes().Finish(turn.index, [&](MessageBox& recorded) { recorded.answer = answer; });
   return answer;
 }
