@@ -21,8 +21,9 @@
 //
 // Peak memory: the program's own high-water mark (VmHWM, read before its
 // window is closed) plus the peak of the archiver it runs, measured alone
-// on the same archive: the two overlap only in part, so the sum is an upper
-// bound of what both hold at once.
+// on the same archive (its VmHWM, read every half millisecond while it
+// runs): the two overlap only in part, so the sum is an upper bound of what
+// both hold at once.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -51,14 +52,26 @@ using namespace kestro_xvfb;
 
 namespace {
 
+// The peak resident size of a running process, in KiB (0 when unknown).
+long HighWaterKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
 struct Alone {
   double seconds = -1;  // -1: it failed
   long peakKiB = 0;
 };
 
 // Runs a program with its standard output in a file.
+// With watchPeak its memory is read while it runs (which costs it time:
+// such a run is not timed).
 Alone RunAlone(const std::string& program, const std::vector<std::string>& args,
-               const std::string& out) {
+               const std::string& out, bool watchPeak = false) {
   std::vector<std::string> text{program};
   text.insert(text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -74,13 +87,19 @@ Alone RunAlone(const std::string& program, const std::vector<std::string>& args,
   int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return result;
+  // The peak is read from the running process: the one wait4 reports is
+  // at least this benchmark's own size, which a spawned child starts from.
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  long peakKiB = 0;
+  if (!watchPeak) waitpid(pid, &status, 0);
+  while (watchPeak && waitpid(pid, &status, WNOHANG) == 0) {
+    peakKiB = std::max(peakKiB, HighWaterKiB(pid));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     result.seconds = seconds;
-    result.peakKiB = usage.ru_maxrss;
+    result.peakKiB = peakKiB;
   }
   return result;
 }
@@ -99,16 +118,6 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The peak resident size of a running process, in KiB (0 when unknown).
-long HighWaterKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
 }
 
 struct KestroRunResult {
@@ -206,7 +215,8 @@ bool MeasureSize(XvfbServer& server, XClient& x, long members, int runs,
                                  {"pkzip -vb", OS2_BIN_DIR "/pkzip", {"-vb", archive}}};
 
   long unzipLines = 0;
-  for (Reference& ref : refs) RunAlone(ref.program, ref.args, listing);  // caches warm for all
+  // Untimed first runs: the caches warm for all, and each archiver's peak memory.
+  for (Reference& ref : refs) ref.best.peakKiB = RunAlone(ref.program, ref.args, listing, true).peakKiB;
   for (int i = 0; i < runs; ++i) {
     for (Reference& ref : refs) {
       Alone a = RunAlone(ref.program, ref.args, listing);
@@ -216,7 +226,6 @@ bool MeasureSize(XvfbServer& server, XClient& x, long members, int runs,
       }
       ref.rounds.push_back(a.seconds);
       ref.best.seconds = std::min(ref.best.seconds, a.seconds);
-      ref.best.peakKiB = std::max(ref.best.peakKiB, a.peakKiB);
       if (&ref == &refs[0]) unzipLines = CountLines(listing);
     }
     for (Family& family : families) {
