@@ -33,13 +33,17 @@ extern char** environ;
 // Memory that runs out on request: while g_failAllocationOf is not 0, an
 // allocation of exactly that many bytes fails. Every other allocation goes
 // to the C library as always.
-extern "C" void* __libc_malloc(size_t size);
+// (Under AddressSanitizer, which owns the allocator, there is no such
+// memory, and the test that needs it is skipped.)
 static std::atomic<size_t> g_failAllocationOf{0};
+#ifndef __SANITIZE_ADDRESS__
+extern "C" void* __libc_malloc(size_t size);
 extern "C" void* malloc(size_t size) {
   size_t fail = g_failAllocationOf.load(std::memory_order_relaxed);
   if (fail != 0 && size == fail) return nullptr;
   return __libc_malloc(size);
 }
+#endif
 
 namespace {
 
@@ -333,6 +337,9 @@ MRESULT EXPENTRY FailingDropClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 }
 
 TEST(Drop, MemoryRunningOutEndsTheDropWithItsMessage) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+#endif
   // A path of a length nothing else in the drop allocates: the room for
   // its container and source names is what runs out.
   const std::string path = "C:\\" + std::string(96, 'd') + "\\" + std::string(96, 'e') + ".txt";
