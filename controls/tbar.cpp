@@ -136,9 +136,12 @@ static BOOL IsHit(PTBITEM pItem, MPARAM mpPosition) {
   return pItem->fEnabled && WinPtInRect(habToolbar, &pItem->rcl, &ptl);
 }
 
-static void SendCommand(HWND hwnd, PTOOLBAR pToolbar, PTBITEM pItem) {
+// The command may end the toolbar (a viewer's Exit closes the viewer with its
+// bars): FALSE then, and the caller touches its record no more.
+static BOOL SendCommand(HWND hwnd, PTOOLBAR pToolbar, PTBITEM pItem) {
   WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), WM_COMMAND, MPFROMLONG(pItem->ulCommand),
              MPFROMP(pToolbar));
+  return WinIsWindow(habToolbar, hwnd) && ToolbarOf(hwnd) == pToolbar;
 }
 
 static void OnButton1Down(HWND hwnd, PTOOLBAR pToolbar, MPARAM mp1) {
@@ -148,7 +151,7 @@ static void OnButton1Down(HWND hwnd, PTOOLBAR pToolbar, MPARAM mp1) {
     pToolbar->iActive = i;
     pItem->fDown = !pItem->fDown;
     RedrawItem(hwnd, pItem);
-    if (pItem->usKind == TBK_CHECK) SendCommand(hwnd, pToolbar, pItem);
+    if (pItem->usKind == TBK_CHECK && !SendCommand(hwnd, pToolbar, pItem)) return;
     break;
   }
   pToolbar->fCaptured = TRUE;
@@ -173,7 +176,7 @@ static void OnButton1Up(HWND hwnd, PTOOLBAR pToolbar, MPARAM mp1) {
       if (pItem->usKind == TBK_BUTTON) {
         pItem->fDown = FALSE;
         RedrawItem(hwnd, pItem);
-        SendCommand(hwnd, pToolbar, pItem);
+        if (!SendCommand(hwnd, pToolbar, pItem)) return;
       }
     } else if (!fHit && pItem->usKind == TBK_BUTTON && pItem->fDown) {
       pItem->fDown = FALSE;

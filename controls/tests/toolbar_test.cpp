@@ -259,3 +259,53 @@ TEST_F(Toolbar, FocusMessageNamingItselfHandsTheFocusToTheParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parent whose command ends the toolbar, as a viewer's Exit button closes
+// the viewer with its bars while the toolbar is still in its button-up.
+HWND g_hwndToEnd = 0;
+std::vector<ULONG> g_endingCommands;
+
+MRESULT EXPENTRY EndingParentProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND) {
+    g_endingCommands.push_back(LONGFROMMP(mp1));
+    if (g_hwndToEnd) WinDestroyWindow(g_hwndToEnd);
+    g_hwndToEnd = 0;
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(ToolbarEndedByItsCommand, TheButtonUpTouchesNothingOfTheEndedToolbar) {
+  ASSERT_TRUE(WinRegisterToolbar(Hab()));
+  ASSERT_TRUE(WinRegisterClass(Hab(), "ControlsEndingParent", EndingParentProc, 0, 0));
+  // Both kinds: a push button reports on release, a check button on press.
+  for (PCSZ pszKind : {"Button", "Check"}) {
+    SCOPED_TRACE(pszKind);
+    HWND hwndParent = WinCreateWindow(HWND_DESKTOP, "ControlsEndingParent", "", WS_VISIBLE, 0, 0,
+                                      kParentWidth, kParentHeight, NULLHANDLE, HWND_TOP, 0, NULL,
+                                      NULL);
+    ASSERT_NE(hwndParent, 0u);
+    HWND hwndToolbar = CreateToolbar(hwndParent, 1, 0, kParentHeight - 32, 0, 32, SYSCLR_MENU);
+    ASSERT_NE(hwndToolbar, 0u);
+    ASSERT_EQ(Toolbar_AddItem(0, hwndToolbar, pszKind, 104, 5, 5, 22, 22, kButtonBitmap,
+                              kButtonBitmap, TRUE, TRUE),
+              0);
+    ASSERT_EQ(Toolbar_AddItem(0, hwndToolbar, "Button", 105, 39, 5, 22, 22, kButtonBitmap,
+                              kButtonBitmap, TRUE, TRUE),
+              1);
+    g_hwndToEnd = hwndToolbar;
+    g_endingCommands.clear();
+    WinSendMsg(hwndToolbar, WM_BUTTON1DOWN, MPFROM2SHORT(kOnFirst.x, kOnFirst.y), 0);
+    if (WinIsWindow(Hab(), hwndToolbar)) {
+      WinSendMsg(hwndToolbar, WM_BUTTON1UP, MPFROM2SHORT(kOnFirst.x, kOnFirst.y), 0);
+    }
+    EXPECT_FALSE(WinIsWindow(Hab(), hwndToolbar));
+    EXPECT_EQ(g_endingCommands, std::vector<ULONG>{104});
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u) << "the ended toolbar keeps no capture";
+    WinDestroyWindow(hwndParent);
+  }
+}
+
+}  // namespace
