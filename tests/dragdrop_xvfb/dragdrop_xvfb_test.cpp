@@ -252,6 +252,58 @@ TEST_F(DragDropOnXvfb, MembersDraggedOutArriveAsTheExtractedFiles) {
   EXPECT_TRUE(run_.Running()) << run_.ErrorOutput();
 }
 
+// Members dragged out and let go over the window's own list do nothing:
+// no Add dialog comes, and the next drag of the window goes out as usual.
+TEST_F(DragDropOnXvfb, MembersLetGoOverTheirOwnWindowAreIgnored) {
+  const std::vector<std::string> members = {"readme.txt", "install.cmd"};
+  fs::create_directories(run_.HostDir('C') + "/OUT");
+  StartKestro(members, {{"ExtractDir", "C:\\OUT"}});
+  if (HasFatalFailure()) return;
+  const ScreenRect& w = window_->rect;
+  TestProgram target;
+  StartHelper(target, "drop_target", {w.x + w.width + 40, w.y + 40, 300, 300}, {}, "Drop target");
+  if (HasFatalFailure()) return;
+  std::vector<InkLine> lines = ShownLines();
+  ASSERT_EQ(lines.size(), members.size());
+  int x = lines[0].left + 4, y = (lines[0].top + lines[0].bottom) / 2;
+  Click(x, y, kLeft);
+  ASSERT_TRUE(mouse_.MoveTo(x, y));
+  ASSERT_TRUE(mouse_.Press(kRight));
+  std::string out = run_.HostDir('C') + "/OUT";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(out + "/readme.txt"); }))
+      << "the selected member was not extracted\n" << run_.ErrorOutput();
+  int xOver = listArea_.x + listArea_.width / 2, yOver = listArea_.y + listArea_.height * 3 / 4;
+  ASSERT_TRUE(DragToward(xOver, yOver, [&] { return mouse_.X() == xOver && mouse_.Y() == yOver; }));
+  ASSERT_TRUE(mouse_.Release(kRight));
+
+  // The window still starts drags, which a dialog of the drop would stop.
+  // (The first press that comes within a moment of a drop on the window
+  // itself can go astray in the X11 back end: a press that starts nothing
+  // is let go and tried again.)
+  fs::remove(out + "/readme.txt");
+  bool again = WaitFor([&] {
+    mouse_.MoveTo(x + 20, y);
+    mouse_.Press(kRight);
+    if (WaitFor([&] { return fs::exists(out + "/readme.txt"); }, std::chrono::seconds(2)))
+      return true;
+    mouse_.Release(kRight);
+    return false;
+  });
+  ASSERT_TRUE(again) << "no second drag\n" << run_.ErrorOutput();
+  EXPECT_FALSE(x_.FindViewable("Add dropped files").has_value());
+  std::optional<TopWindow> targetWindow = x_.FindViewable("Drop target");
+  ASSERT_TRUE(targetWindow);
+  const ScreenRect& t = targetWindow->rect;
+  ASSERT_TRUE(DragToward(t.x + t.width / 2, t.y + t.height / 2, [&] {
+    return target.HasLine([](const std::string& l) { return l == "enter"; });
+  }));
+  ASSERT_TRUE(mouse_.Release(kRight));
+  ASSERT_TRUE(target.WaitForLine([](const std::string& l) { return l == "dropped"; }, kDeadline));
+  EXPECT_TRUE(target.HasLine([&](const std::string& l) { return l == "file " + out + "/readme.txt"; }))
+      << Joined(target.Lines());
+  EXPECT_FALSE(x_.FindViewable("Add dropped files").has_value());
+}
+
 // Files a drag source offers, dragged with the left button onto the list of
 // the real window, are added to its archive through the Add dialog's
 // "Add dropped files" form.
