@@ -1,5 +1,7 @@
 #include "hostpath.h"
 
+#include <filesystem>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,27 +47,9 @@ std::string JoinHost(const std::string& dir, const std::vector<std::string>& nam
 }
 
 std::string NormalizeHost(const std::string& path) {
-  bool absolute = !path.empty() && path[0] == '/';
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") parts.pop_back();
-      else if (!absolute) parts.push_back(part);
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string out = absolute ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += '/';
-    out += parts[i];
-  }
+  std::string out = std::filesystem::path(path).lexically_normal().string();
+  // "/.." is "/" already; a trailing separator names no further component.
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
   return out.empty() ? std::string(1, '.') : out;
 }
 
@@ -86,12 +70,9 @@ bool HostPathWithin(const std::string& root, const std::string& path, std::strin
 }
 
 bool MakeHostDirs(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !MakeHostDirs(path.substr(0, slash)))
-    return false;
-  return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return std::filesystem::is_directory(path, ec);
 }
 
 std::string LowerAscii(std::string text) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostfs.h"
+#include "hostpath.h"
 #include "testdrives.h"
 
 using namespace os2p::fs;
@@ -362,3 +363,25 @@ TEST(DriveMap, ConfiguredMapMakesOnlyItsWritablePlaces) {
   EXPECT_NE(stat((base + "/home").c_str(), &st), 0);
   EXPECT_NE(stat((base + "/bin").c_str(), &st), 0);
 }
+
+namespace {
+
+TEST(HostPaths, NormalisedAsTheFileSystemLibraryDoesWithoutATrailingSlash) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/a/./b//c/", "/a/b/c"}, {"/a/../..", "/"}, {"/", "/"},   {"a/../..", ".."},
+      {"../x/./y", "../x/y"},    {"", "."},         {"a/..", "."}, {"//srv/x", "/srv/x"},
+  };
+  for (auto [given, normal] : cases) EXPECT_EQ(os2p::fs::NormalizeHost(given), normal) << given;
+}
+
+TEST(HostPaths, FoldersAreMadeWithTheirParentsAndAFileIsNoFolder) {
+  os2p::fs::ScopedTestDrives drives;
+  std::string deep = drives.Root() + "/one/two/three";
+  EXPECT_TRUE(os2p::fs::MakeHostDirs(deep));
+  EXPECT_TRUE(os2p::fs::MakeHostDirs(deep)) << "again: it is there";
+  std::string file = drives.WriteFile('C', "plain", "x");
+  EXPECT_FALSE(os2p::fs::MakeHostDirs(file));
+  EXPECT_FALSE(os2p::fs::MakeHostDirs(file + "/below"));
+}
+
+}  // namespace
