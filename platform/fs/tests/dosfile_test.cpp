@@ -56,6 +56,7 @@ TEST(Wildcard, MatchesAsDosDoes) {
     const char* name;
     bool matches;
   };
+  const std::string longName(200, 'a');  // outlives the table that points into it
   const Case cases[] = {
       {"*", "readme.txt", true},         {"*.*", "README", true},
       {"*.*", "a.b.c", true},            {"*.ZIP", "backup.zip", true},
@@ -65,7 +66,7 @@ TEST(Wildcard, MatchesAsDosDoes) {
       {"a?.txt", "abc.txt", false},      {"READ*.*", "readme", true},
       {"*.", "noext", true},             {"*.", "has.ext", false},
       {"x*y*z", "xaaayaaaz", true},      {"x*y*z", "xaaazaaay", false},
-      {"*a*a*a*a*a*b", std::string(200, 'a').c_str(), false},
+      {"*a*a*a*a*a*b", longName.c_str(), false},
       {"[ab]", "a", false},              {"[ab]", "[AB]", true},
   };
   for (const Case& c : cases)
