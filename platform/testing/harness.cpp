@@ -198,8 +198,12 @@ class HarnessSession : public Session {
   std::string Title() override {
     return OnGui<std::string>([this] { return TextNow(MainFrame()); }).value_or("");
   }
+  // The main window's status bar first: another frame of the program (a
+  // second window with a status bar of its own) may be on top of it.
   HWND StatusPaneNow() {
-    HWND bar = FindWindow(0, statusBarClass_, 0xFFFF);
+    HWND main = MainFrame();
+    HWND bar = main ? FindWindow(main, statusBarClass_, 0xFFFF) : 0;
+    if (!bar) bar = FindWindow(0, statusBarClass_, 0xFFFF);
     return bar ? FindWindow(bar, "#5", 0xFFFF) : 0;
   }
   std::string StatusText() override {

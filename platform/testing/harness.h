@@ -143,7 +143,8 @@ class Session {
   virtual std::string Text(HWND hwnd) = 0;          // window text (title, field, pane)
   virtual std::string Title() = 0;                  // of the main frame
   // The text of the status pane: the first static text in the first window
-  // of class "StatusbarClass" (configurable with SetStatusPane).
+  // of class "StatusbarClass" (configurable with SetStatusPane) inside the
+  // main frame, else anywhere.
   virtual std::string StatusText() = 0;
   virtual void SetStatusPane(const std::string& barClass) = 0;
   // Items and selected indexes of a list box (0: the first list box of the

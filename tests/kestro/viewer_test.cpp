@@ -77,6 +77,7 @@ TEST_P(ViewEveryFamily, ThreeSelectedEntriesOpenThreeViewersInListOrder) {
       EXPECT_EQ(swp.cy, 400);
     }
     EXPECT_EQ(MainViewer(s), FrameOf(s, viewers[0])) << "hWndViewer holds the last viewer";
+    EXPECT_EQ(s.StatusText(), "Ready") << "the main window's pane, with viewers on top";
     EXPECT_TRUE(s.Boxes().empty()) << s.Dump();
     EXPECT_EQ(HostEntries(s, "C:\\EXTRACT"), std::vector<std::string>{})
         << "the extracted copies and their folder are gone";
