@@ -23,6 +23,7 @@
 #include "harness.h"
 #include "os2.h"
 #include "pinfo.h"
+#include "pointers.h"
 #include "qtwin.h"
 #include "viewer.h"
 #include "viewer_session.h"
@@ -563,6 +564,18 @@ TEST(ViewerWindow, MenuHelpLinesToolbarAndExit) {
         EXPECT_NE(item.hbmUp, NULLHANDLE) << i;
       }
     });
+
+    // The frame's icon is resource 3000, and so is its accelerator table.
+    HWND frame = FrameOf(s, client);
+    os2p::win::PointerSource icon;
+    bool hasTable = false;
+    OnProgramThread(s, [&] {
+      os2p::win::QueryPointerSource(HPOINTER(LONGFROMMR(WinSendMsg(frame, WM_QUERYICON, 0, 0))), &icon);
+      hasTable = WinQueryAccelTable(0, frame) != NULLHANDLE;
+    });
+    EXPECT_EQ(icon.id, (ULONG)ID_VIEWERRESOURCES);
+    EXPECT_EQ(icon.systemId, 0);
+    EXPECT_TRUE(hasTable);
 
     s.Require(s.Key("Alt+X", TextWindow(s, client)));
     s.Require(WaitForViewers(s, 0));
