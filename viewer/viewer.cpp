@@ -122,6 +122,14 @@ static MRESULT ViewerNothing(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return 0;
 }
 
+// The record goes with its window: a viewer once closed is never used again.
+static MRESULT ViewerDestroy(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  PVIEWER pWin = ViewerInfo(hwnd);
+  WinSetWindowPtr(hwnd, QWL_USER, NULL);
+  free(pWin);
+  return 0;
+}
+
 // The default would post WM_QUIT and end the whole program.
 static MRESULT ViewerClose(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PVIEWER pWin = ViewerInfo(hwnd);
@@ -265,7 +273,7 @@ static const MSGENTRY ViewerMessages[] = {
     {WM_CHAR, ViewerNothing},
     {WM_MOVE, ViewerNothing},
     {WM_CLOSE, ViewerClose},
-    {WM_DESTROY, ViewerNothing},
+    {WM_DESTROY, ViewerDestroy},
     {WM_SHOW, ViewerShow},
     {WM_SIZE, ViewerSize},
     {WM_CONTROL, ViewerNothing},
