@@ -638,4 +638,16 @@ TEST(ViewWhileTheWorkerRuns, WaitsItsTurnThenShowsTheMember) {
   ExpectRan(r);
 }
 
+// Exit from the toolbar's last button: the button's own window goes with
+// the viewer it closes, and the program goes on.
+TEST(ViewerWindow, TheToolbarsExitButtonClosesTheViewer) {
+  WithOneViewer([](Session& s, HWND client) {
+    s.Require(s.PressToolbar(87));
+    s.Require(WaitForViewers(s, 0));
+    s.Require(s.Command(IDM_HELPINTRO));
+    s.Require(s.WaitForHelp(1));
+    EXPECT_EQ(s.Title(), "Cratewise [c:\\arc\\t.zip]");
+  });
+}
+
 }  // namespace
