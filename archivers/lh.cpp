@@ -163,7 +163,10 @@ ULONG Lh_ReadListing(std::FILE* pCapture, std::FILE* pList) {
   ULONG cColumns = 0;
   BOOL fRule = FALSE;
   while (!fRule && reader.Next()) fRule = IsRuleLine(reader.Text());
-  if (!fRule) return 1;
+  // LH prints its rule lines for every archive it reads, an empty one too:
+  // without them the capture holds its error (no archive, not an LZH file,
+  // no such program), and the listing has failed.
+  if (!fRule) return 0;
   cColumns = CountRuleColumns(reader.Text());
   while (reader.Next()) {
     PCSZ pszLine = reader.Text();

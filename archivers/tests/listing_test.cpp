@@ -279,12 +279,13 @@ TEST(LhListing, BodyLiesBetweenTheRuleLines) {
     const char* what;
     std::string capture;
     std::vector<std::string> names;
+    ULONG ulResult = 1;
   } cases[] = {
       {"two rule lines", kLhHead + LhLine("A.TXT") + LhLine("B C.TXT") + kLhRule + LhLine("X"),
        {"A.TXT", "B C.TXT"}},
       {"one rule line: to the end of the file", kLhHead + LhLine("A.TXT") + LhLine("B.TXT"),
        {"A.TXT", "B.TXT"}},
-      {"no rule line: an empty list", "LH: can't open C:\\A.lzh\n", {}},
+      {"no rule line: LH's error, no listing", "LH: can't open C:\\A.lzh\n", {}, 0},
       {"a line without blanks ends the body", kLhHead + LhLine("A") + "END\n" + LhLine("B"),
        {"A"}},
       {"a name holding the rule", kLhHead + LhLine("x  -------- y") + LhLine("B") + kLhRule,
@@ -292,7 +293,7 @@ TEST(LhListing, BodyLiesBetweenTheRuleLines) {
   };
   for (auto& c : cases) {
     Parsed parsed = Parse(Lh_ReadListing, c.capture);
-    EXPECT_EQ(parsed.ulResult, 1u) << c.what;
+    EXPECT_EQ(parsed.ulResult, c.ulResult) << c.what;
     EXPECT_EQ(parsed.listFile, ListOf(c.names)) << c.what;
   }
 }

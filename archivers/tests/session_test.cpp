@@ -509,9 +509,9 @@ TEST_F(ArchiverSession, ArchiverNotFound) {
   // The command processor says so in the capture file.
   EXPECT_NE(ReadAll(C("fv.cap")).find("NOSUCHUNZIP"), std::string::npos);
 
-  fBuilt = 0;
+  fBuilt = 1;
   EXPECT_TRUE(Listed("C:\\A.lzh", &fBuilt).empty());
-  EXPECT_EQ(fBuilt, 1u);
+  EXPECT_EQ(fBuilt, 0u);
   EXPECT_NE(ReadAll(C("fv.cap")).find("NOSUCHLH"), std::string::npos);
 }
 
@@ -686,11 +686,11 @@ TEST_F(ArchiverSession, LhListsTheSharedArchivesAsTheHostsReaderNamesThem) {
     EXPECT_EQ(fBuilt, 1u) << name;
     EXPECT_EQ(lines, Starred(SplitLines(Host("bsdtar -tf " + Quoted(shared))))) << name;
   }
-  // Not an LZH archive at all: LH says so, and the list is empty.
+  // Not an LZH archive at all: LH says so, and there is no listing.
   CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "ARC/zip.lzh");
-  ULONG fBuilt = 0;
+  ULONG fBuilt = 1;
   EXPECT_TRUE(Listed("C:\\ARC\\zip.lzh", &fBuilt).empty());
-  EXPECT_EQ(fBuilt, 1u);
+  EXPECT_EQ(fBuilt, 0u);
 }
 
 TEST_F(ArchiverSession, SelfExtractorsOfThePkzipAndLhFamilies) {

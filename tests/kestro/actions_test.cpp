@@ -1063,16 +1063,21 @@ TEST(ListingFailure, TheBoxNamesTheArchiversReason) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> profile;
     const char* reason;
+    const char* archive = "C:\\ARC\\NOTZIP.ZIP";
   } cases[] = {
       {"PKZIP stand-in, not a ZIP", {}, "NOTZIP"},
       {"InfoZIP, not a ZIP", {{"InfoZIP", "1"}}, "NOTZIP"},
       {"InfoZIP, the unzipper missing", {{"InfoZIP", "1"}, {"UnZipper", "NOSUCHUNZIP.EXE"}},
        "NOSUCHUNZIP"},
+      // LH's listing without its rule lines is an error text, not an empty archive.
+      {"LH stand-in, not an LZH", {}, "not an LZH archive", "C:\\ARC\\NOTLZH.LZH"},
+      {"LH, the archiver missing", {{"LHAer", "NOSUCHLH.EXE"}}, "NOSUCHLH",
+       "C:\\ARC\\NOTLZH.LZH"},
   };
   for (const Case& c : cases) {
     StartOptions start;
-    start.args = {"C:\\ARC\\NOTZIP.ZIP"};
-    start.files["C:\\ARC\\NOTZIP.ZIP"] = "this is plain text, not an archive\n";
+    start.args = {c.archive};
+    start.files[c.archive] = "this is plain text, not an archive\n";
     start.files["P:\\Kestro.ini"] = ProfileText(c.profile);
     RunResult r = RunProgram(start, [&](Session& s) {
       s.Require(s.WaitForBox("Unable to build file list."));

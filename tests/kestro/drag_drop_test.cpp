@@ -241,14 +241,23 @@ class DropLiteral : public ::testing::TestWithParam<LiteralDropCase> {};
 TEST_P(DropLiteral, EachPathIsOneName) {
   const LiteralDropCase& c = GetParam();
   StartOptions start = WithArchive(kSmallArchive, c.profile);
-  if (c.archive != "C:\\ARC\\BOX.ZIP") {
+  bool fNew = c.archive != "C:\\ARC\\BOX.ZIP";
+  if (fNew) {
     start.files.erase("C:\\ARC\\BOX.ZIP");
-    start.args = {c.archive};
+    start.args = {};
   }
   start.files[c.file] = "dropped\n";
   RunResult r = RunProgram(start, [&](Session& s) {
-    if (c.archive == "C:\\ARC\\BOX.ZIP") s.Require(s.WaitForList(NamesOf(kSmallArchive)));
+    if (!fNew) s.Require(s.WaitForList(NamesOf(kSmallArchive)));
     s.Require(s.WaitForStatus("Ready"));
+    if (fNew) {
+      // Named as a user names a new archive: File, New.
+      s.Require(s.Command(IDM_NEW));
+      s.Require(s.WaitForDialog("New archive"));
+      s.Require(s.SetField(9, c.archive));
+      s.Require(s.PressButton(DID_OK));
+      s.Require(s.WaitForNoDialog());
+    }
     RecordAddCommands(s);
     s.Require(s.DropFiles({c.file}));
     AddSeen add = WaitForOneAdd(s);
