@@ -26,6 +26,9 @@
 //
 // The current drive and directory start from OS2_CURDIR ("C:\EXTRACT") when
 // set, else from the host working directory when a drive holds it, else C:\.
+// The host spellings of the paths the program was handed (KeepHostSpelling)
+// start from OS2_SPELLINGS ("key|host;..." with the map's escapes), which a
+// parent process passes on.
 //
 // Everything here is safe to call from any thread.
 #pragma once
@@ -99,7 +102,7 @@ bool FindProgram(const char* name, std::string& hostPath);
 std::string SystemDir();
 
 // "NAME=value" entries to add to a child's environment so it sees the same
-// drive map and current directory.
+// drive map, current directory and host spellings.
 std::vector<std::string> ChildEnvironment();
 
 // The current drive letter (upper case).
