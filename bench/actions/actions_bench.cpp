@@ -14,8 +14,6 @@
 // names); timed
 // from OK until every file is on the disk and the archiver has ended. The
 // reference: the extractor alone doing the same.
-// Known gap: the Add half does not complete yet (the in-process run sees no
-// new listing within its deadline), and says so; the Extract half reports.
 // Both for the PKZIP stand-ins and for InfoZIP. Each time is the best of
 // the runs; references and program runs alternate, so all see the same
 // caches and load. The aim: at most 1.2 for each ratio.
@@ -40,6 +38,7 @@
 #include "archives.h"
 #include "harness.h"
 #include "os2.h"
+#include "pinfo.h"
 #include "kestro_process.h"
 #include "picture_check.h"
 #include "xdisplay.h"
@@ -213,7 +212,7 @@ double KestroAdd(Family& family, double& alone) {
     s.Require(s.PressButton(1));
     os2p::testing::Check listed = s.WaitUntil(
         [&] {
-          HWND list = WinWindowFromID(client, 3);
+          HWND list = ((PMAININFO)WinQueryWindowPtr(client, QWL_USER))->hWndList;
           return LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)) >= kAddFiles;
         },
         "the new listing");
