@@ -29,6 +29,9 @@
 #include "pinfo.h"
 
 using namespace os2p::testing;
+using kestro_test::ExpectRan;
+using kestro_test::InfoOf;
+using kestro_test::OnProgramThread;
 using kestro_test::MakeLzh;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
@@ -37,10 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ExpectRan(const RunResult& r) {
-  EXPECT_TRUE(r.scriptOk) << r.failure;
-  EXPECT_EQ(r.exitCode, 0);
-}
 
 std::string ReadHost(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -622,18 +621,7 @@ TEST(ArchiverWarning, InfoZipWarningsInAWarningBox) {
 
 // ---- The dialogs as a user finds them --------------------------------------
 
-// Runs fn on the program's thread.
-template <typename Fn>
-void OnProgramThread(Session& s, Fn fn) {
-  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
-}
 
-PMAININFO InfoOf(Session& s) {
-  PMAININFO pInfo = nullptr;
-  HWND client = s.MainClient();
-  OnProgramThread(s, [&] { pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER); });
-  return pInfo;
-}
 
 Check WaitForField(Session& s, USHORT id, const std::string& text) {
   return s.WaitUntil([&] { return s.DialogField(id) == text; }, "field " + std::to_string(id) + " " + text);

@@ -21,6 +21,9 @@
 #include <QWidget>
 
 using namespace os2p::testing;
+using kestro_test::ExpectRan;
+using kestro_test::InfoOf;
+using kestro_test::OnProgramThread;
 using kestro_test::MakeLzh;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
@@ -38,22 +41,8 @@ const std::vector<std::pair<std::string, std::string>> kMembers = {
 };
 const std::vector<std::string> kMemberNames = {"ReadMe.TXT", "src/Main.c"};
 
-void ExpectRan(const RunResult& r) {
-  EXPECT_TRUE(r.scriptOk) << r.failure;
-  EXPECT_EQ(r.exitCode, 0);
-}
 
-template <typename Fn>
-void OnProgramThread(Session& s, Fn fn) {
-  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
-}
 
-PMAININFO InfoOf(Session& s) {
-  PMAININFO pInfo = nullptr;
-  HWND client = s.MainClient();
-  OnProgramThread(s, [&] { pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER); });
-  return pInfo;
-}
 
 std::string ArchiveOf(Session& s) {
   PMAININFO pInfo = InfoOf(s);

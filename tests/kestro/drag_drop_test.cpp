@@ -24,6 +24,9 @@
 #include "pinfo.h"
 
 using namespace os2p::testing;
+using kestro_test::ExpectRan;
+using kestro_test::InfoOf;
+using kestro_test::OnProgramThread;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
 using kestro_test::ProgramDir;
@@ -79,22 +82,8 @@ std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& memb
   return status == 0 ? bytes.str() : "";
 }
 
-void ExpectRan(const RunResult& r) {
-  EXPECT_TRUE(r.scriptOk) << r.failure;
-  EXPECT_EQ(r.exitCode, 0);
-}
 
-template <typename Fn>
-void OnProgramThread(Session& s, Fn fn) {
-  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
-}
 
-PMAININFO InfoOf(Session& s) {
-  PMAININFO pInfo = nullptr;
-  HWND client = s.MainClient();
-  OnProgramThread(s, [&] { pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER); });
-  return pInfo;
-}
 
 // --- what a drop hands to the Add command ----------------------------------
 

@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +18,23 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace kestro_test {
+
+void ExpectRan(const os2p::testing::RunResult& r) {
+  EXPECT_TRUE(r.scriptOk) << r.failure;
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+void OnProgramThread(os2p::testing::Session& s, const std::function<void()>& fn) {
+  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
+}
+
+PMAININFO InfoOf(os2p::testing::Session& s) {
+  PMAININFO pInfo = nullptr;
+  HWND client = s.MainClient();
+  OnProgramThread(s, [&] { pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER); });
+  return pInfo;
+}
+
 namespace {
 
 std::string TempDir(const char* stem) {

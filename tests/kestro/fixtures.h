@@ -1,13 +1,24 @@
 // Archives, profiles and program directories for the main window's tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "harness.h"
+#include "pinfo.h"
 
 namespace kestro_test {
+
+// The script ran to its end and the program ended with 0.
+void ExpectRan(const os2p::testing::RunResult& r);
+
+// Runs fn on the program's thread (through a wait that is true at once).
+void OnProgramThread(os2p::testing::Session& s, const std::function<void()>& fn);
+
+// The main window's instance record.
+PMAININFO InfoOf(os2p::testing::Session& s);
 
 // A ZIP made by the real zip program from (name, content) pairs, in that
 // order; names may hold directories ("src/Main.c"). Returns its bytes.

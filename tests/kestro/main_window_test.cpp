@@ -16,6 +16,9 @@
 #include "wininternal.h"
 
 using namespace os2p::testing;
+using kestro_test::ExpectRan;
+using kestro_test::InfoOf;
+using kestro_test::OnProgramThread;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
 using kestro_test::ProgramDir;
@@ -30,16 +33,7 @@ const std::vector<std::pair<std::string, std::string>> kMembers = {
     {"docs/a b.txt", "a name with a blank\n"},
 };
 
-void ExpectRan(const RunResult& r) {
-  EXPECT_TRUE(r.scriptOk) << r.failure;
-  EXPECT_EQ(r.exitCode, 0);
-}
 
-// Runs fn on the program's thread (through a wait that is true at once).
-template <typename Fn>
-void OnProgramThread(Session& s, Fn fn) {
-  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
-}
 
 bool HasBox(Session& s, const std::string& text) {
   for (const Box& box : s.Boxes()) {

@@ -19,6 +19,9 @@
 #include "request.h"
 
 using namespace os2p::testing;
+using kestro_test::ExpectRan;
+using kestro_test::InfoOf;
+using kestro_test::OnProgramThread;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
 using kestro_test::ProgramDir;
@@ -26,17 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename Fn>
-void OnProgramThread(Session& s, Fn fn) {
-  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
-}
 
-PMAININFO Info(Session& s) {
-  PMAININFO pInfo = nullptr;
-  HWND client = s.MainClient();
-  OnProgramThread(s, [&] { pInfo = (PMAININFO)WinQueryWindowPtr(client, QWL_USER); });
-  return pInfo;
-}
 
 // Whether a process of this machine has the argument on its command line.
 bool ProcessWithArgument(const std::string& argument) {
@@ -71,7 +64,7 @@ MRESULT EXPENTRY RecordStatus(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void RecordStatusTexts(Session& s) {
-  PMAININFO pInfo = Info(s);
+  PMAININFO pInfo = InfoOf(s);
   OnProgramThread(s, [&] {
     std::lock_guard lock(statusMutex);
     statusTexts.clear();
@@ -100,7 +93,7 @@ TEST(Progress, ListingShowsTheMembersReportedSoFarAFewTimesASecond) {
   RunResult r = RunProgram(start, [&](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     RecordStatusTexts(s);
-    PMAININFO pInfo = Info(s);
+    PMAININFO pInfo = InfoOf(s);
     OnProgramThread(s, [&] {
       snprintf(pInfo->szArchive, sizeof(pInfo->szArchive), "%s", "C:\\ARC\\SLOW.ZIP");
       PostOperation(pInfo, IDM_OPEN);
@@ -154,7 +147,7 @@ TEST_P(CancelAdd, LeavesTheArchiveAsItWas) {
     for (int i = 0; i < 10000; ++i) std::ofstream(in + "/f" + std::to_string(i) + ".txt") << text;
     std::ofstream(in + "/../first.txt") << "first\n";
     std::string archiveDos = std::string("C:\\") + c.archive;
-    PMAININFO pInfo = Info(s);
+    PMAININFO pInfo = InfoOf(s);
     // The archive with its one member, made through the same family.
     OnProgramThread(s, [&] {
       snprintf(pInfo->szArchive, sizeof(pInfo->szArchive), "%s", archiveDos.c_str());
@@ -214,7 +207,7 @@ TEST(Cancel, DoesNothingWhenNoOperationRuns) {
   StartOptions start = kestro_test::StartedBefore();
   RunResult r = RunProgram(start, [&](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
-    PMAININFO pInfo = Info(s);
+    PMAININFO pInfo = InfoOf(s);
     bool fEnabled = true;
     OnProgramThread(s, [&] { fEnabled = WinIsMenuItemEnabled(pInfo->hWndMenu, IDM_CANCEL); });
     EXPECT_FALSE(fEnabled);

@@ -64,15 +64,6 @@ std::string ViewerStatus(Session& s, HWND client) { return PaneText(s, client); 
 
 void PrintTo(const Family& family, std::ostream* os) { *os << family.name; }
 
-void ExpectRan(const RunResult& r) {
-  EXPECT_TRUE(r.scriptOk) << r.failure;
-  EXPECT_EQ(r.exitCode, 0);
-}
-
-void OnProgramThread(Session& s, const std::function<void()>& fn) {
-  s.Require(s.WaitUntil([&] { fn(); return true; }, "a call on the program's thread"));
-}
-
 std::vector<HWND> ViewersTopFirst(Session& s) {
   std::vector<HWND> out;
   for (const WindowInfo& w : s.Windows(true)) {

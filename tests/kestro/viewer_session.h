@@ -3,6 +3,8 @@
 // the viewers a user sees.
 #pragma once
 
+#include "fixtures.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -40,10 +42,8 @@ std::string ViewerStatus(os2p::testing::Session& s, HWND client);
 
 void PrintTo(const Family& family, std::ostream* os);
 
-void ExpectRan(const os2p::testing::RunResult& r);
-
-// Runs fn on the program's thread.
-void OnProgramThread(os2p::testing::Session& s, const std::function<void()>& fn);
+using kestro_test::ExpectRan;
+using kestro_test::OnProgramThread;
 
 // The viewers' client windows, topmost first.
 std::vector<HWND> ViewersTopFirst(os2p::testing::Session& s);
