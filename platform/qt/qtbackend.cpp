@@ -528,12 +528,11 @@ class QtBackend : public Backend {
     if (g_wake) QCoreApplication::postEvent(g_wake, new QEvent(WakeTarget::kWakeEvent));
   }
 
-  void CreateNative(HWND hwnd) override {
-    WindowPtr w = Lookup(hwnd);
-    if (!w) return;
-    QWidget* parent = Native(w->parent);
-    std::string cls = w->cls ? w->cls->name : "";
-    QWidget* widget = CreateControlWidget(hwnd, cls, w->style, parent);
+  void* CreateNative(HWND hwnd) override {
+    WindowInfo info;
+    if (!QueryWindowInfo(hwnd, &info)) return nullptr;
+    QWidget* parent = Native(info.parent);
+    QWidget* widget = CreateControlWidget(hwnd, info.className, info.style, parent);
     if (!widget) {
       auto* pm = new PmWidget(hwnd, parent);
       if (!parent) pm->setAttribute(Qt::WA_QuitOnClose, false);
@@ -542,13 +541,10 @@ class QtBackend : public Backend {
     widget->setProperty(kHwndProperty, uint(hwnd));
     widget->setAcceptDrops(bool(g_dragHandler));
     widget->hide();
-    {
-      std::lock_guard lock(TreeLock());
-      w->native = widget;
-    }
     g_widgets[hwnd] = widget;
     ApplyPresParams(hwnd, widget);
-    if (!parent) widget->setWindowTitle(FromPm(w->text));
+    if (!parent) widget->setWindowTitle(FromPm(info.text));
+    return widget;
   }
 
   void DestroyNative(HWND hwnd) override {
@@ -562,10 +558,6 @@ class QtBackend : public Backend {
       }
       g_widgets.erase(h);
       g_sessions.erase(h);
-      if (WindowPtr rec = Lookup(h)) {
-        std::lock_guard lock(TreeLock());
-        rec->native = nullptr;
-      }
     }
     if (!widget) return;
     widget->hide();
@@ -757,9 +749,16 @@ class QtBackend : public Backend {
 
 }  // namespace os2p::qt
 
-namespace os2p::win {
-Backend& TheBackend() {
-  static qt::QtBackend backend;
-  return backend;
+// Linking the back end registers it: os2_qt asks the linker for this
+// symbol, so this file is part of every program that links os2_qt, and its
+// initialiser runs before main (the core keeps the pointer in a
+// constant-initialised slot, so the order of initialisers does not matter).
+namespace os2p::qt {
+static bool RegisterQtBackend() {
+  static QtBackend backend;
+  win::RegisterBackend(&backend);
+  return true;
 }
-}  // namespace os2p::win
+}  // namespace os2p::qt
+
+extern "C" const bool os2p_qt_backend_registered = os2p::qt::RegisterQtBackend();

@@ -1,5 +1,8 @@
-// What the window manager needs from the host's windowing (the Qt back end,
-// os2_qt, implements it). Every call but Wake() is made on the GUI thread.
+// What the window manager needs from the host's windowing. The core knows
+// no back end of its own: one registers itself (the Qt back end, os2_qt,
+// does when it is linked; the core's tests register a headless one), so the
+// core builds and runs without any host windowing and depends on none.
+// Every call but Wake() is made on the GUI thread.
 #pragma once
 
 #include <string>
@@ -25,8 +28,11 @@ class Backend {
   virtual void Wake() = 0;
 
   // The widget of a new window, made after its record exists and before
-  // WM_CREATE; windows under HWND_OBJECT get none.
-  virtual void CreateNative(HWND hwnd) = 0;
+  // WM_CREATE; windows under HWND_OBJECT get none. Returns the host's object
+  // that shows it (opaque to the core, which only notes that there is one),
+  // or null.
+  virtual void* CreateNative(HWND hwnd) = 0;
+  // The window and its descendants go; the core forgets their widgets.
   virtual void DestroyNative(HWND hwnd) = 0;
   virtual void GeometryChanged(HWND hwnd) = 0;  // also re-places its children
   virtual void VisibilityChanged(HWND hwnd) = 0;
@@ -47,7 +53,12 @@ class Backend {
   virtual void Beep() = 0;
 };
 
-// The back end linked into the program (defined by os2_qt).
+// Installs the back end the window manager calls from now on. Made before
+// the GUI thread's queue is (at start-up: a static initialiser of the back
+// end, or a test's main); the back end lives as long as the process.
+void RegisterBackend(Backend* backend);
+// The registered back end. Without one, a back end that shows nothing and
+// refuses to start a GUI thread, saying why.
 Backend& TheBackend();
 
 // Called by the back end on the GUI thread when the event posted by Wake()

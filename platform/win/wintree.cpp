@@ -263,7 +263,10 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
   }
   HWND hwnd = w->hwnd;
   if (UnderDesktop(hwnd)) {
-    OnGui([&] { TheBackend().CreateNative(hwnd); });
+    void* native = nullptr;
+    OnGui([&] { native = TheBackend().CreateNative(hwnd); });
+    std::lock_guard lock(TreeLock());
+    w->native = native;
   }
 
   CREATESTRUCT cs{};
@@ -319,7 +322,12 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
   }
   // Parents hear of their end before their children do.
   for (HWND h : subtree) CallWindowProc(h, WM_DESTROY, 0, 0);
-  if (w->native) OnGui([&] { TheBackend().DestroyNative(hwnd); });
+  if (w->native) {
+    OnGui([&] { TheBackend().DestroyNative(hwnd); });
+    std::lock_guard lock(TreeLock());
+    for (HWND h : subtree)
+      if (WindowPtr d = Lookup(h)) d->native = nullptr;
+  }
   if (WinQueryFocus(HWND_DESKTOP) == hwnd ||
       std::find(subtree.begin(), subtree.end(), WinQueryFocus(HWND_DESKTOP)) != subtree.end()) {
     WinSetFocus(HWND_DESKTOP, 0);
