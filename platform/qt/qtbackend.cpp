@@ -30,10 +30,6 @@
 #include "resources.h"
 #include "wininternal.h"
 
-namespace os2p::win {
-void NoteFocus(HWND hwnd);
-}
-
 namespace os2p::qt {
 using namespace os2p::win;
 

@@ -3,31 +3,21 @@
 
 #include <memory>
 
-#include "wintree.h"
+#include "backend.h"
 
 class QWidget;
 
-namespace os2p::win {
-void NoteFocus(HWND hwnd);
-}
-
 namespace os2p::qt {
 
-// A control's own state, kept in its window record.
+// A control's own state, kept with its window.
 template <typename T>
 std::shared_ptr<T> ControlState(HWND hwnd) {
-  win::WindowPtr w = win::Lookup(hwnd);
-  if (!w) return nullptr;
-  std::lock_guard lock(win::TreeLock());
-  return std::static_pointer_cast<T>(w->control);
+  return std::static_pointer_cast<T>(win::ControlData(hwnd));
 }
 
 template <typename T>
 void SetControlState(HWND hwnd, std::shared_ptr<T> state) {
-  win::WindowPtr w = win::Lookup(hwnd);
-  if (!w) return;
-  std::lock_guard lock(win::TreeLock());
-  w->control = std::move(state);
+  win::SetControlData(hwnd, std::move(state));
 }
 
 using win::NoteFocus;

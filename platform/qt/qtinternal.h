@@ -8,7 +8,8 @@
 #include <string>
 
 #include "qtwin.h"
-#include "wintree.h"
+#include "backend.h"
+#include "wininternal.h"
 
 namespace os2p::qt {
 

@@ -63,13 +63,10 @@ QWidget* CreateMleWidget(HWND hwnd, ULONG style, QWidget* parent) {
   auto state = std::make_shared<MleState>();
   SetControlState(hwnd, state);
   QObject::connect(e, &QPlainTextEdit::textChanged, [hwnd, state] { state->changed = true; });
-  if (WindowPtr w = Lookup(hwnd)) {
-    std::lock_guard lock(TreeLock());
-    w->textProvider = [hwnd] {
-      QPlainTextEdit* e = Edit(hwnd);
-      return e ? ToPm(e->toPlainText()) : std::string();
-    };
-  }
+  SetTextProvider(hwnd, [hwnd] {
+    QPlainTextEdit* e = Edit(hwnd);
+    return e ? ToPm(e->toPlainText()) : std::string();
+  });
   return e;
 }
 

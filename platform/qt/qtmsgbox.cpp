@@ -154,7 +154,7 @@ class BoxWidget : public QWidget {
 };
 
 ULONG Present(const MessageBox& box) {
-  if (!GuiQueue()) {
+  if (!GuiQueueExists()) {
     // Nobody can show it (the GUI thread's queue is gone, as after a
     // program's message loop): say it where it can be read, and go on.
     std::fprintf(stderr, "[message box] %s: %s\n", box.caption.c_str(), box.text.c_str());
@@ -171,12 +171,12 @@ ULONG Present(const MessageBox& box) {
   }
   // Another thread: the GUI thread shows the box; this one waits.
   auto answer = std::make_shared<std::atomic<ULONG>>(0);
-  auto waiter = CurrentQueue();
-  PostToGuiThread([box, answer, waiter] {
+  std::function<void()> wakeWaiter = WakerOfThisThread();
+  PostToGuiThread([box, answer, wakeWaiter] {
     auto* w = new BoxWidget(box, {});
-    w->SetAnswer([w, answer, waiter](ULONG id) {
+    w->SetAnswer([w, answer, wakeWaiter](ULONG id) {
       answer->store(id);
-      if (waiter) waiter->Wake();
+      wakeWaiter();
       w->deleteLater();
     });
     w->ShowBox();
@@ -184,7 +184,7 @@ ULONG Present(const MessageBox& box) {
   // The GUI thread may end its queue before anyone answers (the program
   // leaving its loop): then nobody ever will, and the box is answered as
   // one with nobody there.
-  WaitHandlingSends([&] { return answer->load() != 0 || !GuiQueue(); });
+  WaitHandlingSends([&] { return answer->load() != 0 || !GuiQueueExists(); });
   if (ULONG given = answer->load()) return given;
   std::fprintf(stderr, "[message box] %s: %s\n", box.caption.c_str(), box.text.c_str());
   return FirstButtonOf(box.style);

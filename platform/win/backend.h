@@ -5,6 +5,8 @@
 // Every call but Wake() is made on the GUI thread.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "os2win.h"
@@ -61,8 +63,47 @@ void RegisterBackend(Backend* backend);
 // refuses to start a GUI thread, saying why.
 Backend& TheBackend();
 
+// --- what a back end asks of the core -------------------------------------------
+// Besides the platform's interface (wininternal.h: window snapshots,
+// children, threads, modal loops), these are all a back end uses: it never
+// sees the window tree's records.
+
 // Called by the back end on the GUI thread when the event posted by Wake()
 // has been delivered, so that the next piece of work posts a new one.
 void HostWakeDelivered();
+
+// The class of a standard control, by atom number ("#n").
+void RegisterPredefinedClass(ULONG atom, PFNWP proc, ULONG style, ULONG cbWindowData);
+// A control's own state, kept with its window and gone with it; null for a
+// window that is not one or has none.
+std::shared_ptr<void> ControlData(HWND hwnd);
+void SetControlData(HWND hwnd, std::shared_ptr<void> data);
+// Text a control keeps itself (the multi-line entry field): the window's
+// text is then asked of it, on the window's own thread.
+void SetTextProvider(HWND hwnd, std::function<std::string()> provider);
+// The text in the window's record, never asking a provider.
+std::string RecordText(HWND hwnd);
+void SetRecordText(HWND hwnd, const std::string& text);
+
+// Calls the window's current procedure on this thread (no thread check).
+MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Sends msg to hwnd's procedure on its owner thread and waits for the result.
+MRESULT SendToWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// A key press on hwnd: TRUE when an accelerator of hwnd's frames or of its
+// queue took it (the command is then posted).
+bool TranslateAccelKey(HWND hwnd, USHORT fs, USHORT ch, USHORT vk);
+// The host moved the input focus to hwnd by itself (a click on a control):
+// the window manager's focus follows, with its WM_SETFOCUS messages.
+void NoteFocus(HWND hwnd);
+
+bool IsDesktopOrObject(HWND hwnd);
+// Whether the GUI thread has its queue now (it may end it and make another).
+bool GuiQueueExists();
+// Waits until ready() holds, running the calls other threads send to this
+// one meanwhile (and, with pumpHost on the GUI thread, the host's events).
+void WaitHandlingSends(const std::function<bool()>& ready, bool pumpHost = false);
+// What wakes the calling thread's wait from another thread, so that it
+// looks at ready() again at once; does nothing for a thread without a queue.
+std::function<void()> WakerOfThisThread();
 
 }  // namespace os2p::win

@@ -118,6 +118,14 @@ std::shared_ptr<Queue> GuiQueue() {
   return r.gui;
 }
 
+bool GuiQueueExists() { return GuiQueue() != nullptr; }
+
+std::function<void()> WakerOfThisThread() {
+  std::shared_ptr<Queue> q = CurrentQueue();
+  if (!q) return [] {};
+  return [q] { q->Wake(); };
+}
+
 bool IsGuiThread() {
   auto gui = GuiQueue();
   return gui && gui->thread == std::this_thread::get_id();

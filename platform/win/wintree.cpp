@@ -183,6 +183,22 @@ std::string RecordText(HWND hwnd) {
   return w ? w->text : std::string();
 }
 
+std::shared_ptr<void> ControlData(HWND hwnd) {
+  std::lock_guard lock(TreeLock());
+  WindowPtr w = Lookup(hwnd);
+  return w ? w->control : nullptr;
+}
+
+void SetControlData(HWND hwnd, std::shared_ptr<void> data) {
+  std::lock_guard lock(TreeLock());
+  if (WindowPtr w = Lookup(hwnd)) w->control = std::move(data);
+}
+
+void SetTextProvider(HWND hwnd, std::function<std::string()> provider) {
+  std::lock_guard lock(TreeLock());
+  if (WindowPtr w = Lookup(hwnd)) w->textProvider = std::move(provider);
+}
+
 }  // namespace os2p::win
 
 using namespace os2p::win;

@@ -1,7 +1,11 @@
-// The window tree, classes and message queues: private to os2_win and the
-// Qt back end (os2_qt). The PM geometry in a Window is the truth; a widget
-// only shows it.
+// The window tree, classes and message queues: private to os2_win (a back
+// end sees them only through backend.h). The PM geometry in a Window is the
+// truth; a widget only shows it.
 #pragma once
+
+#ifndef OS2_WIN_CORE
+#error "wintree.h is private to the window core: a back end uses backend.h"
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -66,22 +70,13 @@ using WindowPtr = std::shared_ptr<Window>;
 // never while a window procedure runs.
 std::recursive_mutex& TreeLock();
 WindowPtr Lookup(HWND hwnd);  // null if not a window (takes the lock)
-bool IsDesktopOrObject(HWND hwnd);
 std::shared_ptr<WindowClass> FindClass(const std::string& name);
 // "#n" for a class atom, the text otherwise; empty for null.
 std::string ClassNameFromParam(PCSZ pszClass);
-void RegisterPredefinedClass(ULONG atom, PFNWP proc, ULONG style, ULONG cbWindowData);
-
-// Calls the window's current procedure on this thread (no thread check).
-MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-// Sends msg to hwnd's procedure on its owner thread and waits for the result.
-MRESULT SendToWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The geometry of a window in desktop coordinates (lower left corner).
 POINTL DesktopOrigin(HWND hwnd);
 bool EffectivelyVisible(HWND hwnd);
-void SetRecordText(HWND hwnd, const std::string& text);
-std::string RecordText(HWND hwnd);
 
 // --- queues ------------------------------------------------------------------
 struct Call {
@@ -114,9 +109,6 @@ std::shared_ptr<Queue> CurrentQueue();
 std::shared_ptr<Queue> GuiQueue();
 // Runs the calls other threads queued for this thread.
 void RunIncoming(const std::shared_ptr<Queue>& q);
-// Waits until ready() holds, running incoming calls meanwhile (and, with
-// pumpHost on the GUI thread, the host's events).
-void WaitHandlingSends(const std::function<bool()>& ready, bool pumpHost = false);
 // Queues fn for hwnd's thread; false when that thread has no queue.
 bool PostCall(const std::shared_ptr<Queue>& q, std::shared_ptr<Call> call);
 
@@ -136,9 +128,6 @@ struct DialogState {
 };
 
 // --- frames, menus, accelerators (frame.cpp) -----------------------------------
-// Called by the back end for a key press on hwnd: TRUE when an accelerator
-// of hwnd's frames or of its queue took it (the command is then posted).
-bool TranslateAccelKey(HWND hwnd, USHORT fs, USHORT ch, USHORT vk);
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Places the frame's controls and client after the frame's size changed.
 void FormatFrame(HWND hwndFrame);
