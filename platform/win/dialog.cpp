@@ -255,8 +255,10 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   std::shared_ptr<DialogState> state = w->dialog;
   if (!state->dismissed) {
     WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    // Activation leaves the focus on the dialog itself, which is not one of
+    // its items: the first tab stop takes it then.
     HWND focus = WinQueryFocus(HWND_DESKTOP);
-    if (!focus || !WinIsChild(focus, hwndDlg)) {
+    if (!focus || focus == hwndDlg || !WinIsChild(focus, hwndDlg)) {
       if (HWND first = NextTabStop(hwndDlg, 0, false)) WinSetFocus(HWND_DESKTOP, first);
     }
     ModalLoop loop(w->owner);
