@@ -1,7 +1,6 @@
 // Code page 850 and the choice between it and UTF-8.
 #include "codepage.h"
 
-#include <QStringDecoder>
 
 namespace os2p::qt {
 namespace {
@@ -32,13 +31,27 @@ char16_t Cp850ToUnicode(unsigned char byte) {
   return byte < 0x80 ? char16_t(byte) : kCp850High[byte - 0x80];
 }
 
+ProgramTextDecoder::ProgramTextDecoder(QByteArrayView whole)
+    : utf8_(whole.isValidUtf8()), decoder_(QStringConverter::Utf8) {}
+
+void ProgramTextDecoder::Decode(QByteArrayView piece, QString& out) {
+  if (utf8_) {
+    // Straight into out's own buffer; a leading byte order mark is dropped.
+    out.resize(decoder_.requiredSpace(piece.size()));
+    QChar* start = out.data();
+    QChar* end = decoder_.appendToBuffer(start, piece);
+    out.truncate(qsizetype(end - start));
+    return;
+  }
+  out.resize(piece.size());
+  QChar* to = out.data();
+  for (char byte : piece) *to++ = QChar(Cp850ToUnicode(static_cast<unsigned char>(byte)));
+}
+
 QString DecodeProgramText(const char* text, size_t len) {
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString s = utf8.decode(QByteArrayView(text, qsizetype(len)));
-  if (!utf8.hasError()) return s;
-  s.resize(qsizetype(len));
-  QChar* out = s.data();
-  for (size_t i = 0; i < len; i++) out[i] = QChar(Cp850ToUnicode(static_cast<unsigned char>(text[i])));
+  QByteArrayView bytes(text, qsizetype(len));
+  QString s;
+  ProgramTextDecoder(bytes).Decode(bytes, s);
   return s;
 }
 

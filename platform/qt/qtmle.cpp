@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "codepage.h"
+#include "mletext.h"
 #include "qtcontrols.h"
 #include "qtinternal.h"
 #include "wininternal.h"
@@ -23,24 +25,49 @@ namespace {
 QPlainTextEdit* Edit(HWND hwnd) { return qobject_cast<QPlainTextEdit*>(WidgetOf(hwnd)); }
 
 // Text from the program, in UTF-8 or else code page 850; CR LF and lone CR
-// end lines as LF does. One pass, in place: a whole file's text may come.
+// end lines as LF does.
 QString FromProgramText(const char* text, size_t len) {
   QString s = DecodeProgramText(text, len);
-  if (!s.contains(QLatin1Char('\r'))) return s;
-  QChar* out = s.data();
-  const QChar* in = out;
-  const QChar* end = out + s.size();
-  QChar* to = out;
-  while (in < end) {
-    if (*in == QLatin1Char('\r')) {
-      *to++ = QLatin1Char('\n');
-      if (++in < end && *in == QLatin1Char('\n')) ++in;
-    } else {
-      *to++ = *in++;
-    }
-  }
-  s.truncate(qsizetype(to - out));
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return s;
+}
+
+// The plain text edit, keeping the layout's count of every block's lines
+// (see mletext.h) when a new width makes the layout forget them, and the
+// view on the line it showed.
+class MleEdit : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    if (event->oldSize().width() == event->size().width()) {
+      QPlainTextEdit::resizeEvent(event);
+      return;
+    }
+    QTextBlock top = firstVisibleBlock();
+    int topBlock = top.blockNumber();
+    int lineInBlock = verticalScrollBar()->value() - top.firstLineNumber();
+    QPlainTextEdit::resizeEvent(event);
+    RecountLines(document());
+    QTextBlock back = document()->findBlockByNumber(topBlock);
+    if (back.isValid()) verticalScrollBar()->setValue(back.firstLineNumber() + std::max(0, lineInBlock));
+  }
+};
+
+// The whole text replaced, as a new text: no undo back to the old one, the
+// cursor at the start.
+LONG SetProgramText(QPlainTextEdit* e, const char* text, size_t len) {
+  QTextDocument* doc = e->document();
+  bool undo = doc->isUndoRedoEnabled();
+  e->clear();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  qsizetype inserted = InsertProgramText(cursor, text, len);
+  doc->setUndoRedoEnabled(undo);
+  e->setTextCursor(QTextCursor(doc));
+  return LONG(inserted);
 }
 
 LONG Length(QPlainTextEdit* e) { return LONG(e->document()->characterCount() - 1); }
@@ -52,7 +79,7 @@ struct MleState {
 }  // namespace
 
 QWidget* CreateMleWidget(HWND hwnd, ULONG style, QWidget* parent) {
-  auto* e = new QPlainTextEdit(parent);
+  auto* e = new MleEdit(parent);
   e->setReadOnly(style & MLS_READONLY);
   e->setLineWrapMode((style & MLS_WORDWRAP) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   e->setVerticalScrollBarPolicy((style & MLS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -76,14 +103,14 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CREATE: {
       std::string text = RecordText(hwnd);
-      if (!text.empty()) e->setPlainText(FromProgramText(text.data(), text.size()));
+      if (!text.empty()) SetProgramText(e, text.data(), text.size());
       return 0;
     }
     case WM_SETWINDOWPARAMS: {
       auto* wp = static_cast<PWNDPARAMS>(mp1);
       if (wp && (wp->fsStatus & WPM_TEXT)) {
         const char* t = wp->pszText ? wp->pszText : "";
-        e->setPlainText(FromProgramText(t, std::strlen(t)));
+        SetProgramText(e, t, std::strlen(t));
       }
       return MRFROMLONG(TRUE);
     }
@@ -97,12 +124,12 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MLM_INSERT: {
       if (!mp1) return 0;
       const char* t = static_cast<const char*>(mp1);
-      QString s = FromProgramText(t, std::strlen(t));
-      LONG cch = LONG(s.size());
       // Into an empty field (a whole file, as a viewer loads it) the text
-      // goes in as the document's text, much faster than an insertion.
-      if (e->document()->isEmpty()) e->setPlainText(s);
-      else e->textCursor().insertText(s);
+      // goes in as a new text.
+      if (e->document()->isEmpty()) return MRFROMLONG(SetProgramText(e, t, std::strlen(t)));
+      QTextCursor cursor = e->textCursor();
+      LONG cch = LONG(InsertProgramText(cursor, t, std::strlen(t)));
+      e->setTextCursor(cursor);
       return MRFROMLONG(cch);
     }
     case MLM_SETSEL: {
@@ -129,13 +156,11 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MLM_QUERYTEXTLENGTH:
       return MRFROMLONG(Length(e));
     case MLM_QUERYLINECOUNT:
-      return MRFROMLONG(e->document()->blockCount());
+      return MRFROMLONG(LineCount(e->document()));
     case MLM_LINEFROMCHAR:
-      return MRFROMLONG(e->document()->findBlock(int(LONGFROMMP(mp1))).blockNumber());
-    case MLM_CHARFROMLINE: {
-      QTextBlock b = e->document()->findBlockByNumber(int(LONGFROMMP(mp1)));
-      return MRFROMLONG(b.isValid() ? b.position() : -1);
-    }
+      return MRFROMLONG(LineOfPosition(e->document(), LONG(LONGFROMMP(mp1))));
+    case MLM_CHARFROMLINE:
+      return MRFROMLONG(PositionOfLine(e->document(), LONG(LONGFROMMP(mp1))));
     case MLM_COPY:
       e->copy();
       return MRFROMLONG(e->textCursor().hasSelection());
@@ -163,12 +188,12 @@ MRESULT EXPENTRY MleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!sd || !sd->pchFind || sd->cchFind <= 0) return MRFROMLONG(FALSE);
       ULONG flags = LONGFROMMP(mp1);
       QString needle = FromProgramText(sd->pchFind, size_t(sd->cchFind));
-      QString text = e->toPlainText();
+      LONG length = Length(e);
       LONG start = sd->iptStart < 0 ? LONG(e->textCursor().position()) : sd->iptStart;
-      LONG stop = sd->iptStop < 0 ? LONG(text.size()) : std::min<LONG>(sd->iptStop, LONG(text.size()));
+      LONG stop = sd->iptStop < 0 ? length : std::min<LONG>(sd->iptStop, length);
       Qt::CaseSensitivity cs = (flags & MLFSEARCH_CASESENSITIVE) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-      qsizetype at = start <= stop ? text.indexOf(needle, start, cs) : -1;
-      if (at < 0 || at + needle.size() > stop) return MRFROMLONG(FALSE);
+      long at = FindForward(e->document(), needle, start, stop, cs);
+      if (at < 0) return MRFROMLONG(FALSE);
       sd->iptStart = LONG(at);
       sd->cchFound = USHORT(needle.size());
       if (flags & MLFSEARCH_SELECTMATCH) {
