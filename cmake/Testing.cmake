@@ -1,3 +1,10 @@
+# Sanitizer builds: the host libraries' lifelong allocations, named in each
+# program itself (host_caches.cpp). An interface library, so that each
+# program that links it compiles the file itself (an object in a static
+# library nobody refers to would be left out).
+add_library(os2_host_caches INTERFACE)
+target_sources(os2_host_caches INTERFACE ${CMAKE_CURRENT_LIST_DIR}/host_caches.cpp)
+
 # os2_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [ENVIRONMENT VAR=VAL ...] [LABELS l ...])
 # A GoogleTest program in build/tests/, its cases registered with ctest one by
 # one. Its main (cmake/testmain.cpp) sets the test environment itself.
@@ -6,6 +13,7 @@ function(os2_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_sources(${T_NAME} PRIVATE ${OS2_SOURCE_DIR}/cmake/testmain.cpp)
+  target_link_libraries(${T_NAME} PRIVATE os2_host_caches)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OS2_TEST_BIN_DIR})
   target_compile_definitions(${T_NAME} PRIVATE
     OS2_BIN_DIR="${OS2_BIN_DIR}"

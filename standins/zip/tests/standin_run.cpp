@@ -119,10 +119,17 @@ void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
     if (!e.name.empty() && e.name.back() == '/') {
       index = zip_dir_add(zip, e.name.c_str(), ZIP_FL_ENC_RAW);
     } else {
-      void* copy = std::malloc(e.content.size() + 1);
-      std::memcpy(copy, e.content.data(), e.content.size());
+      // libzip takes over a copy of the bytes, but keeps (and frees) none
+      // of an empty one: an empty member is a source without data.
+      void* copy = nullptr;
+      if (!e.content.empty()) {
+        copy = std::malloc(e.content.size());
+        std::memcpy(copy, e.content.data(), e.content.size());
+      }
       zip_source_t* source = zip_source_buffer(zip, copy, e.content.size(), 1);
+      ASSERT_NE(source, nullptr) << e.name << ": " << zip_strerror(zip);
       index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_RAW);
+      if (index < 0) zip_source_free(source);
     }
     ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(zip);
     if (e.link)
