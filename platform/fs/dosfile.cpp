@@ -121,7 +121,7 @@ std::vector<HostEntry> ListMatching(const std::vector<std::string>& dirs, const 
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name;
       bool dots = name == "." || name == "..";
-      if ((dots && atRoot) || !Representable(name) || !WildcardMatch(pattern, name)) continue;
+      if ((dots && atRoot) || !Representable(name) || !MatchesFileSpec(pattern, name)) continue;
       std::string folded = LowerAscii(name);
       if (byFoldedName.count(folded)) continue;
       HostEntry entry;
@@ -206,6 +206,11 @@ APIRET StatDos(const char* path, std::string& host, struct stat& st) {
 }
 
 }  // namespace
+
+bool MatchesFileSpec(const std::string& pattern, const std::string& name) {
+  return dosrules::WildcardMatch(pattern, name, {.questionMarkPads = true});
+}
+
 }  // namespace os2p::fs
 
 using namespace os2p::fs;

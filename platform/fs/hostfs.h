@@ -82,6 +82,11 @@ bool ToDosPath(const std::string& hostPath, std::string& dosPath);
 // names that file, here and in the child processes, while it exists.
 void KeepHostSpelling(const std::string& dosPath);
 
+// Whether a file name matches a DOS pattern as the find calls match it: the
+// DOS wildcard rules (dosrules/wildcard.h) with '?' standing for the padding
+// of an 8.3 name too. Whatever lists files for the user matches this way.
+bool MatchesFileSpec(const std::string& pattern, const std::string& name);
+
 // Looks a program name up: a name with a drive or a backslash is a path and
 // names only that file, a host executable or a DOS image (.EXE or .COM, which
 // carry no execute bit here). A bare name is looked for in the program's own

@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include "hostfs.h"
-#include "wildcard.h"
 #include "os2.h"
 #include "qtwin.h"
 #include "wininternal.h"
@@ -45,8 +44,8 @@ bool IsHostProgram(const std::filesystem::directory_entry& entry, const std::str
 
 bool MatchesSpec(const std::filesystem::directory_entry& entry, const std::string& name,
                  const std::string& pattern) {
-  if (os2p::fs::WildcardMatch(pattern, name)) return true;
-  return IsHostProgram(entry, name) && os2p::fs::WildcardMatch(pattern, name + ".EXE");
+  if (os2p::fs::MatchesFileSpec(pattern, name)) return true;
+  return IsHostProgram(entry, name) && os2p::fs::MatchesFileSpec(pattern, name + ".EXE");
 }
 
 void Fill(FileDialogView::Widgets& ui) {

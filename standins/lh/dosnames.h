@@ -1,16 +1,11 @@
-// DOS-style names on a Unix disk: wildcards that ignore case, '\' taken as
-// '/', and paths found whatever the case of their letters.
+// DOS-style names on a Unix disk: member names chosen by the command line's
+// names and patterns (patterns match by the DOS rules of dosrules/wildcard.h),
+// '\' taken as '/', and paths found whatever the case of their letters.
 #pragma once
 
 #include <string>
 
 namespace lh {
-
-bool HasWildcards(const std::string& filespec);
-
-// '*' any run of characters, '?' one character, letters compared without
-// case, '\' and '/' alike; "*.*" matches every name, with a dot or without.
-bool WildMatch(const std::string& pattern, const std::string& name);
 
 // Whether a member name is chosen by a name of the command line: a pattern
 // with wildcards matched without case, or a literal name (exactly, case and

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "dosnames.h"
+#include "wildcard.h"
 
 namespace lh {
 namespace {
@@ -63,7 +64,7 @@ class Collector {
       ::closedir(d);
     }
     std::sort(names.begin(), names.end());
-    const bool all = WildMatch(pattern, "") || pattern == "*.*";
+    const bool all = dosrules::WildcardMatch(pattern, "");
     for (const std::string& n : names) {
       std::string path = dir.empty() ? n : (dir.back() == '/' ? dir + n : dir + "/" + n);
       struct stat st;
@@ -76,7 +77,7 @@ class Collector {
         if (!recurse_) continue;
         if (all) Add(path, prefix + n + "/", st);
         Walk(path, pattern, prefix + n + "/");
-      } else if (S_ISREG(st.st_mode) && WildMatch(pattern, n)) {
+      } else if (S_ISREG(st.st_mode) && dosrules::WildcardMatch(pattern, n)) {
         Add(path, prefix + n, st);
       }
     }
@@ -107,7 +108,7 @@ bool CollectSources(const std::vector<std::string>& filespecs, bool recurse, con
     std::string dirPart = slash == std::string::npos ? "" : filespec.substr(0, slash + 1);
     std::string last = slash == std::string::npos ? filespec : filespec.substr(slash + 1);
     std::string clean;
-    if (HasWildcards(last)) {
+    if (dosrules::HasWildcards(last)) {
       std::string prefix;
       if (recurse && CleanRelative(dirPart, &clean) && !clean.empty()) prefix = clean + "/";
       collect.Walk(dirPart.empty() ? "" : ResolvePath(dirPart), last, prefix);

@@ -19,7 +19,6 @@
 #include "os2crt.h"
 #include "os2dosfile.h"
 #include "testdrives.h"
-#include "wildcard.h"
 
 using os2p::fs::ScopedTestDrives;
 
@@ -50,28 +49,20 @@ std::vector<std::string> FindAll(const char* filespec, ULONG attributes, APIRET*
 
 }  // namespace
 
-TEST(Wildcard, MatchesAsDosDoes) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool matches;
-  };
-  const std::string longName(200, 'a');  // outlives the table that points into it
-  const Case cases[] = {
-      {"*", "readme.txt", true},         {"*.*", "README", true},
-      {"*.*", "a.b.c", true},            {"*.ZIP", "backup.zip", true},
-      {"*.zip", "backup.zip.bak", false}, {"b?ckup.zip", "BACKUP.ZIP", true},
-      {"?", "ab", false},                {"a?", "a", true},
-      {"a?.txt", "a.txt", true},         {"a??.txt", "ab.txt", true},
-      {"a?.txt", "abc.txt", false},      {"READ*.*", "readme", true},
-      {"*.", "noext", true},             {"*.", "has.ext", false},
-      {"x*y*z", "xaaayaaaz", true},      {"x*y*z", "xaaazaaay", false},
-      {"*a*a*a*a*a*b", longName.c_str(), false},
-      {"[ab]", "a", false},              {"[ab]", "[AB]", true},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(os2p::fs::WildcardMatch(c.pattern, c.name), c.matches)
-        << '"' << c.pattern << "\" vs \"" << c.name << '"';
+// The find calls match as OS/2 does on its file systems: '?' also stands
+// for the padding of an 8.3 name, and a character is one UTF-8 sequence.
+// The matcher's own cases are in the dosrules tests.
+TEST(DosFind, MatchesNamesAsOs2Does) {
+  using Names = std::vector<std::string>;
+  ScopedTestDrives drives;
+  for (const char* name : {"a.txt", "ab.txt", "abc.txt", "caf\xc3\xa9.txt", "README", "x.y.z"})
+    drives.WriteFile('C', std::string("M/") + name, "x");
+  EXPECT_EQ(FindAll("C:\\m\\a?.txt", FILE_NORMAL), (Names{"a.txt", "ab.txt"}));
+  EXPECT_EQ(FindAll("C:\\m\\a??.TXT", FILE_NORMAL), (Names{"a.txt", "ab.txt", "abc.txt"}));
+  EXPECT_EQ(FindAll("C:\\m\\caf?.txt", FILE_NORMAL), (Names{"caf\xc3\xa9.txt"}));
+  EXPECT_EQ(FindAll("C:\\m\\readme.*", FILE_NORMAL), (Names{"README"}));
+  EXPECT_EQ(FindAll("C:\\m\\*.", FILE_NORMAL), (Names{"README"}));
+  EXPECT_EQ(FindAll("C:\\m\\*.z", FILE_NORMAL), (Names{"x.y.z"}));
 }
 
 TEST(DosFind, AttributesFilterWhatIsFound) {

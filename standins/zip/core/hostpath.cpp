@@ -6,7 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "dosmatch.h"
+#include "wildcard.h"
 
 namespace standin {
 namespace {
@@ -97,7 +97,7 @@ void Scan(const std::string& dir, const std::string& pattern, bool recurse,
     struct stat st;
     if (stat(path.c_str(), &st) != 0) continue;
     if (S_ISREG(st.st_mode)) {
-      if (WildMatch(pattern, name)) out.push_back({path, st});
+      if (dosrules::WildcardMatch(pattern, name)) out.push_back({path, st});
     } else if (S_ISDIR(st.st_mode) && recurse) {
       struct stat self;
       if (lstat(path.c_str(), &self) == 0 && S_ISDIR(self.st_mode)) subdirs.push_back(path);

@@ -1,6 +1,6 @@
 #include "selector.h"
 
-#include "dosmatch.h"
+#include "wildcard.h"
 #include "report.h"
 
 namespace standin {
@@ -20,7 +20,7 @@ MemberSelector::MemberSelector(std::vector<std::string> filespecs)
       matched_(filespecs_.size()) {
   for (size_t i = 0; i < filespecs_.size(); ++i) {
     byName_[std::string(WithoutClosingSlash(filespecs_[i]))].push_back(i);
-    if (HasWildcards(filespecs_[i])) patterns_.push_back(i);
+    if (dosrules::HasWildcards(filespecs_[i])) patterns_.push_back(i);
   }
 }
 
@@ -34,7 +34,7 @@ void MemberSelector::Offer(size_t index, std::string_view name) {
   exactly(shown, shown_);
   if (shown != name) exactly(name, stored_);
   for (size_t f : patterns_)
-    if (WildMatch(filespecs_[f], name)) matched_[f].push_back(index);
+    if (dosrules::WildcardMatch(filespecs_[f], name)) matched_[f].push_back(index);
 }
 
 const std::vector<size_t>& MemberSelector::Chosen(size_t filespec) const {

@@ -4,7 +4,7 @@
 // (core/report.h) means that member and no other, even when it holds '*' or
 // '?' (a directory member is named with or without its closing '/'); failing
 // that, a name that is a member's name exactly as stored means that one. Only a name that is no member's name and holds wildcards is
-// a file pattern, matched as DOS matches (dosmatch.h): without regard to
+// a file pattern, matched as DOS matches (dosrules/wildcard.h): without regard to
 // case, '\' and '/' alike. A literal name never selects a member whose name
 // differs from it, in case or otherwise.
 //

@@ -1,37 +1,14 @@
-// DOS file patterns as the stand-ins match them against file and
-// member names.
+// Which members the names of a command line select, and how the listing
+// shows member names. (The DOS pattern rules themselves are tested with
+// the shared matcher, in platform/dosrules.)
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "dosmatch.h"
 #include "report.h"
 #include "selector.h"
 
 namespace {
-
-TEST(WildMatch, FollowsDosRules) {
-  struct Case { const char* filespec; const char* name; bool match; } cases[] = {
-      {"*.*", "noextension", true},
-      {"*", "dir/file.txt", true},
-      {"README.*", "readme", true},        // "NAME.*" also means the bare name
-      {"README.*", "readme.txt", true},
-      {"README.*", "readmes", false},
-      {"*.TXT", "Notes.txt", true},        // case does not matter
-      {"*.txt", "sub/dir/a.txt", true},    // '*' reaches into directories
-      {"src\\*.c", "src/main.c", true},    // either separator
-      {"a?c", "abc", true},
-      {"a?c", "ac", false},
-      {"a?c", "a\xc3\xa9" "c", true},        // '?' is one character, not one byte
-      {"*x*y", "axxbxy", true},
-      {"*x*y", "axxbx", false},
-      {"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
-      {"", "", true},
-      {"", "a", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(standin::WildMatch(c.filespec, c.name), c.match) << c.filespec << " / " << c.name;
-}
 
 std::vector<std::vector<size_t>> SelectEach(const std::vector<std::string>& names,
                                             const std::vector<std::string>& filespecs) {
