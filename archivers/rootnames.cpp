@@ -74,7 +74,7 @@ void DriveRootNames::Add(const std::string& strRelative) {
 }
 
 DriveRootGroups::DriveRootGroups(PCSZ pszFiles) {
-  for (const std::string& word : SplitFileList(pszFiles)) {
+  for (const std::string& word : CmdSplitWords(pszFiles)) {
     CHAR chDrive = 0;
     std::vector<std::string> parts;
     if (!PartsBelowRoot(word, chDrive, parts)) {

@@ -4,8 +4,6 @@
 
 namespace {
 
-BOOL IsBlank(CHAR ch) { return ch == ' ' || ch == '\t'; }
-
 // "[*]", "[?]" and "[[]" stand for the character in the brackets, as a
 // literal name writes it; other brackets are the name's own.
 BOOL IsBracketed(const std::string& strWord, size_t i) {
@@ -64,27 +62,6 @@ BOOL AppendMatches(const std::string& strSpec, BOOL fWithDirectories, std::strin
 
 }  // namespace
 
-std::vector<std::string> SplitFileList(PCSZ pszFiles) {
-  std::vector<std::string> words;
-  std::string word;
-  BOOL fInWord = FALSE, fQuoted = FALSE;
-  for (PCSZ p = pszFiles; *p; ++p) {
-    if (!fQuoted && IsBlank(*p)) {
-      if (fInWord) words.push_back(word);
-      word.clear();
-      fInWord = FALSE;
-      continue;
-    }
-    fInWord = TRUE;
-    if (*p == '"')
-      fQuoted = !fQuoted;
-    else
-      word += *p;
-  }
-  if (fInWord) words.push_back(word);
-  return words;
-}
-
 std::string QuotedListWord(const std::string& strWord) {
   BOOL fQuote = strWord.find_first_of(" \t>") != std::string::npos;
   return fQuote ? "\"" + strWord + "\"" : strWord;
@@ -96,7 +73,7 @@ std::string FileListWord(const std::string& strName) {
 
 std::string ExpandFileSpecs(PCSZ pszFiles, BOOL fWithDirectories) {
   if (!std::strpbrk(pszFiles, "*?[")) return pszFiles;
-  std::vector<std::string> words = SplitFileList(pszFiles);
+  std::vector<std::string> words = CmdSplitWords(pszFiles);
   std::string strList;
   for (const std::string& word : words) {
     BOOL fPattern = HasWildcard(word);

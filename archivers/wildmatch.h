@@ -1,15 +1,12 @@
-// File lists as the command processor reads them, and the wildcards in
-// them that ZIP on this system leaves to a shell.
+// Words for the file lists of command lines, and the wildcards in them that
+// ZIP on this system leaves to a shell. (The command processor's own reading
+// of a list is CmdSplitWords.)
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "os2.h"
-
-// The words of a file list: blanks separate, double quotes group and are
-// dropped.
-std::vector<std::string> SplitFileList(PCSZ pszFiles);
 
 // A word in double quotes when it holds a blank or a ">", else as it is.
 std::string QuotedListWord(const std::string& strWord);

@@ -87,26 +87,13 @@ static const PROGRESSTEXT ProgressTexts[] = {
     {0, NULL, LINES_LISTED},
 };
 
-// The names of a file list: words apart at blanks, double quotes grouping.
-static ULONG CountListNames(PCSZ pszFiles) {
-  ULONG cNames = 0;
-  BOOL fInWord = FALSE, fQuoted = FALSE;
-  for (PCSZ p = pszFiles; *p; p++) {
-    if (*p == '"') fQuoted = !fQuoted;
-    BOOL fBlank = !fQuoted && (*p == ' ' || *p == '\t');
-    if (!fBlank && !fInWord) cNames++;
-    fInWord = !fBlank;
-  }
-  return cNames;
-}
-
 // How many members an extraction will report: every entry of the list, or
 // the names selected; 0 when a typed file specification decides.
 static ULONG ExpectedMembers(PMAININFO pInfo, POPREQUEST pRequest) {
   if (pRequest->usCode != IDM_EXTRACT) return 0;
   if (!pRequest->Files || !pRequest->Files[0])
     return (ULONG)LONGFROMMR(WinSendMsg(pInfo->hWndList, LM_QUERYITEMCOUNT, 0, 0));
-  return pInfo->fExtractSelected ? CountListNames(pRequest->Files) : 0;
+  return pInfo->fExtractSelected ? (ULONG)CmdSplitWords(pRequest->Files).size() : 0;
 }
 
 static void BeginOperationProgress(PMAININFO pInfo, POPREQUEST pRequest) {

@@ -8,6 +8,9 @@
 #if __has_include("os2crt.h")
 #include "os2crt.h"
 #endif
+#if __has_include("os2cmdwords.h")
+#include "os2cmdwords.h"
+#endif
 #if __has_include("os2prf.h")
 #include "os2prf.h"
 #endif

@@ -33,31 +33,9 @@ std::string CommandText(const std::string& arguments) {
   return rest;
 }
 
-std::vector<Word> SplitWords(const std::string& text) {
-  std::vector<Word> words;
-  Word word;
-  bool inWord = false, quoted = false;
-  for (char c : text) {
-    if (!quoted && IsBlank(c)) {
-      if (inWord) words.push_back(word);
-      word = Word{};
-      inWord = false;
-      continue;
-    }
-    inWord = true;
-    word.raw += c;
-    if (c == '"')
-      quoted = !quoted;
-    else
-      word.text += c;
-  }
-  if (inWord) words.push_back(word);
-  return words;
-}
-
 Command ParseCommand(const std::string& commandText) {
   Command command;
-  command.words = SplitWords(commandText);
+  command.words = dosrules::SplitWords(commandText);
   size_t n = command.words.size();
   if (n >= 2 && command.words[n - 1].raw == "2>&1") {
     command.errorToOutput = true;

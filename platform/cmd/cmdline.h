@@ -2,8 +2,9 @@
 //
 // "/C" (or "/K", any case) runs the rest of the text as one command; one
 // pair of outer quotes around it is removed (the first quote and the last).
-// Words are separated by blanks and tabs; double quotes group blanks into a
-// word and are removed; backslashes are plain characters. Redirection is
+// Words are split by the DOS word rules (dosrules/words.h) with backslashes
+// as plain characters: blanks and tabs separate, double quotes group blanks
+// into a word and are removed. Redirection is
 // recognised only at the end: an unquoted word ">" or ">>" followed by one
 // last word, the target; after it, an unquoted last word "2>&1" sends
 // standard error where standard output goes. Every other character, ">" inside a word or a
@@ -14,12 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "words.h"
+
 namespace os2p::cmd {
 
-struct Word {
-  std::string text;  // quotes removed
-  std::string raw;   // as written
-};
+using Word = dosrules::Word;  // text: quotes removed; raw: as written
 
 struct Command {
   std::vector<Word> words;     // program (or built-in) first
@@ -31,8 +31,6 @@ struct Command {
 // The command text of the argument string: after "/C" and its blanks, with
 // the outer quotes removed. Without "/C" the whole string is the command.
 std::string CommandText(const std::string& arguments);
-
-std::vector<Word> SplitWords(const std::string& text);
 
 Command ParseCommand(const std::string& commandText);
 

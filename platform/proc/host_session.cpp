@@ -15,32 +15,6 @@
 
 namespace os2p::proc {
 
-std::vector<std::string> SplitArguments(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false, quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (!quoted && (c == ' ' || c == '\t')) {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
-      continue;
-    }
-    inWord = true;
-    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-      word += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else {
-      word += c;
-    }
-  }
-  if (inWord) words.push_back(word);
-  return words;
-}
-
 namespace {
 
 std::vector<char*> Pointers(const std::vector<std::string>& strings) {

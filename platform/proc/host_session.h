@@ -9,11 +9,6 @@
 
 namespace os2p::proc {
 
-// Splits an argument text into words as the C run-time library does: blanks
-// and tabs separate words, double quotes group (and are removed), \" is a
-// literal quote; every other backslash is a plain character.
-std::vector<std::string> SplitArguments(const std::string& text);
-
 struct HostLaunch {
   std::string path;
   std::vector<std::string> argv;

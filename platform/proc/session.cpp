@@ -19,6 +19,7 @@
 #include "session_hook.h"
 #include "session_stop.h"
 #include "vdm.h"
+#include "words.h"
 
 extern char** environ;
 
@@ -157,7 +158,9 @@ APIRET StartHost(SessionRecord& record, QueueRef queue, long& pid) {
   if (IsCommandProcessor(record.hostPath)) {
     for (auto& piece : PiecesAtBlanks(record.inputs)) launch.argv.push_back(piece);
   } else {
-    for (auto& word : SplitArguments(record.inputs)) launch.argv.push_back(word);
+    // A host program's C run-time library reads its argument text: \" is a quote.
+    for (auto& word : dosrules::WordTexts(record.inputs, {.backslashEscapesQuote = true}))
+      launch.argv.push_back(word);
   }
   record.argv = launch.argv;
   launch.environment = HostEnvironment(record.hasEnvironment ? &record.environment : nullptr);

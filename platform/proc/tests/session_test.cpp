@@ -97,7 +97,8 @@ TEST_F(SessionTest, HostChildIsolatedAndItsEndQueued) {
   ASSERT_GT(leaked, 2);
 
   std::string report = drives.Root() + "/probe.txt";
-  std::string inputs = report + " 7 \"two words\" plain";
+  // Read as a host program's C run-time library reads its argument text.
+  std::string inputs = report + " 7 \"two words\" plain say\\\"hi\\\" C:\\DIR\\";
   STARTDATA sd = RelatedChild("SESSION_PROBE.EXE", inputs.c_str());
   ULONG session = 0;
   PID pid = 0;
@@ -121,7 +122,7 @@ TEST_F(SessionTest, HostChildIsolatedAndItsEndQueued) {
   EXPECT_EQ(probe["cwd"], expectedCwd);
   free(expectedCwd);
   EXPECT_NE(probe["drives"].find(drives.HostDir('C')), std::string::npos);
-  EXPECT_EQ(probe["arg"], "two words|plain");
+  EXPECT_EQ(probe["arg"], "two words|plain|say\"hi\"|C:\\DIR\\");
 }
 
 // Whether a process of this machine has the argument on its command line.
@@ -277,19 +278,6 @@ TEST_F(SessionTest, CommandProcessorGetsVeryLongTextWhole) {
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want);
   EXPECT_EQ(ReadHostFile(drives.HostDir('C') + "/fv.cap"), "recorded 20000\n");
-}
-
-TEST(SplitArguments, RunTimeRules) {
-  using os2p::proc::SplitArguments;
-  const std::pair<std::string, std::vector<std::string>> cases[] = {
-      {"  a\tb  ", {"a", "b"}},
-      {"\"two words\" x", {"two words", "x"}},
-      {"C:\\DIR\\ \"C:\\My Dir\\\"", {"C:\\DIR\\", "C:\\My Dir\""}},
-      {"say\\\"hi\\\"", {"say\"hi\""}},
-      {"\"\" end", {"", "end"}},
-      {"a;b|c&d $(x) `y`", {"a;b|c&d", "$(x)", "`y`"}},
-  };
-  for (auto& [text, words] : cases) EXPECT_EQ(SplitArguments(text), words) << text;
 }
 
 }  // namespace
