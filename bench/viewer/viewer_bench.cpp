@@ -1,7 +1,8 @@
 // Viewing a large text member: a 20 MB, 400,000-line member of a ZIP is
 // viewed in the real program (in-process, Qt offscreen) until the viewer
 // holds its whole text, then a word on its last line is searched for with
-// the text window's own search, and the text is scrolled from end to end.
+// the text window's own search, and the text is scrolled from end to end
+// and a hundred pages a page at a time.
 // References in the same run: the archiver alone (unzip -o -j) extracting
 // the member, and grep finding the word in the extracted file.
 //
@@ -113,7 +114,7 @@ long ResidentKiB() {
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct ProgramTimes {
-  double view = -1, search = -1, scrollWorst = -1;
+  double view = -1, search = -1, scrollWorst = -1, pageWorst = -1;
   long peakKiB = -1, baseKiB = -1, afterKiB = -1;
   bool found = false;
 };
@@ -173,6 +174,16 @@ ProgramTimes ViewInProgram(const std::string& zipBytes, size_t textChars) {
             edit->viewport()->repaint();
             t.scrollWorst = std::max(t.scrollWorst, Since(drawn));
           }
+          // And a page at a time from the middle for a hundred pages, over
+          // the places where one of the document's blocks ends.
+          bar->setValue(bar->maximum() / 2);
+          t.pageWorst = 0;
+          for (int page = 0; page < 100; page++) {
+            Clock::time_point drawn = Clock::now();
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            edit->viewport()->repaint();
+            t.pageWorst = std::max(t.pageWorst, Since(drawn));
+          }
           return true;
         },
         "search and scroll"));
@@ -211,7 +222,7 @@ int main(int argc, char** argv) {
 
   double bestExtract = 1e9, bestGrep = 1e9;
   ProgramTimes best;
-  best.view = best.search = best.scrollWorst = 1e9;
+  best.view = best.search = best.scrollWorst = best.pageWorst = 1e9;
   for (int r = 0; r < runs; r++) {
     Clock::time_point started = Clock::now();
     Run({"unzip", "-o", "-j", "-q", (dir / "big.zip").string(), "BIG.TXT", "-d", (dir / "out").string()},
@@ -229,6 +240,7 @@ int main(int argc, char** argv) {
     best.view = std::min(best.view, t.view);
     best.search = std::min(best.search, t.search);
     best.scrollWorst = std::min(best.scrollWorst, t.scrollWorst);
+    best.pageWorst = std::min(best.pageWorst, t.pageWorst);
     // Memory from the first run, whose start is the program's own: later
     // runs start with what the earlier ones left to the allocator.
     if (r == 0) {
@@ -249,6 +261,7 @@ int main(int argc, char** argv) {
   std::printf("grep finding the word:        %.3f s\n", bestGrep);
   std::printf("search for it from the start: %.3f s  ratio %.2f (aim under %.1f s)\n", best.search,
               best.search / bestGrep, kAimSearchSeconds);
-  std::printf("worst redraw scrolling end to end: %.3f s\n", best.scrollWorst);
+  std::printf("worst redraw scrolling end to end: %.3f s; a page at a time: %.3f s\n", best.scrollWorst,
+              best.pageWorst);
   return 0;
 }
