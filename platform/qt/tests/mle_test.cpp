@@ -185,6 +185,20 @@ TEST(MleManyLines, TheScrollBarSpansEveryLineAlsoAfterANewWidthAndKeepsItsLine) 
   EXPECT_TRUE(f.ScrollsOverEveryLine(2 * kLines + 1)) << f.edit->verticalScrollBar()->maximum();
 }
 
+TEST(MleManyLines, TabsLineUpOnEveryLineOfABlock) {
+  Field f;
+  std::string bytes;
+  for (int k = 0; k < 40; k++) bytes += std::string(size_t(k % 5), 'x') + "\tend\r\n";
+  f.Load(bytes);
+  ASSERT_LT(f.edit->document()->blockCount(), 40);
+  auto xOfEnd = [&](int line) {
+    QTextCursor c(f.edit->document());
+    c.setPosition(int(f.Send(MLM_CHARFROMLINE, line)) + line % 5 + 1);
+    return f.edit->cursorRect(c).x();
+  };
+  for (int k = 1; k < 40; k++) EXPECT_EQ(xOfEnd(k), xOfEnd(0)) << k;
+}
+
 TEST(MleManyLines, CodePage850WhenOnlyTheLastLineIsNoUtf8) {
   Field f;
   std::string bytes;
