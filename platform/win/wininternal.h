@@ -39,7 +39,7 @@ struct WindowInfo {
   bool isDialog = false;  // made by WinLoadDlg / WinDlgBox
   bool visible = false;   // WS_VISIBLE of the window and all its ancestors
   bool enabled = true;
-  void* native = nullptr; // the QWidget* that shows it (opaque here), or null
+  void* native = nullptr; // what the back end shows it with (a QWidget* on Qt), or null
 };
 
 // FALSE when hwnd is not a window.

@@ -268,7 +268,7 @@ namespace {
 // queues work for the GUI thread and then spins the host's loop itself, as
 // a toolkit's input helper or drag does. That nested loop delivers the
 // wake-up meant for the work; the GUI thread must still wake for the next.
-TEST(Queues, AWakeUpTakenByANestedHostLoopLeavesTheNextOneWorking) {
+TEST(Queues, AWakeUpTakenByTheHostsNestedLoopStillLeavesTheNextOneWorking) {
   Rec().Clear();
   HWND hwnd = MainObjectWindow();
   std::atomic<bool> innerRan{false};
