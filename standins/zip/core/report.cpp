@@ -39,22 +39,27 @@ bool IsEscapeAt(std::string_view text, size_t i) {
 bool NeedsEscapes(std::string_view text) {
   if (text.empty()) return false;
   if (text.front() == ' ' || text.back() == ' ') return true;
-  for (size_t i = 0; i < text.size(); ++i)
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char u = static_cast<unsigned char>(text[i]);
+    if (u >= 0x20 && u != 0x7f && u != '^') continue;  // the common case
     if (IsControl(text[i]) || IsEscapeAt(text, i)) return true;
+  }
   return false;
 }
 
 }  // namespace
 
-std::string Printable(std::string_view text) {
-  if (!NeedsEscapes(text)) return std::string(text);
+void AppendPrintable(std::string& out, std::string_view text) {
+  if (!NeedsEscapes(text)) {
+    out.append(text);
+    return;
+  }
   static const char kHex[] = "0123456789ABCDEF";
+  size_t firstInner = text.find_first_not_of(' ');
   size_t lastInner = text.find_last_not_of(' ');
-  std::string out;
-  out.reserve(text.size() + 8);
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    bool edgeBlank = c == ' ' && (i < text.find_first_not_of(' ') || i > lastInner ||
+    bool edgeBlank = c == ' ' && (i < firstInner || i > lastInner ||
                                   lastInner == std::string_view::npos);
     if (IsControl(c) || c == '^' || edgeBlank) {
       unsigned char u = static_cast<unsigned char>(c);
@@ -65,6 +70,12 @@ std::string Printable(std::string_view text) {
       out += c;
     }
   }
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  AppendPrintable(out, text);
   return out;
 }
 

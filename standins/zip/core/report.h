@@ -31,6 +31,8 @@ void Say(std::string_view text);
 // split a line of output, lose a blank to a reader that trims, or pass for
 // another name: each reads back (ReadShownName) as exactly the name shown.
 std::string Printable(std::string_view text);
+// The same, appended to out.
+void AppendPrintable(std::string& out, std::string_view text);
 
 // The name that Printable shows as `shown`: its "^XX" sequences decoded.
 // False when `shown` holds none, that is when it is shown as it is.

@@ -72,14 +72,6 @@ std::string CutAtNul(std::string_view s) { return std::string(s.substr(0, s.find
 
 }  // namespace
 
-uint16_t Get16(const char* p) {
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>(u[0] | (u[1] << 8));
-}
-uint32_t Get32(const char* p) {
-  return Get16(p) | (static_cast<uint32_t>(Get16(p + 2)) << 16);
-}
-uint64_t Get64(const char* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
 void Put16(std::string& out, uint16_t v) {
   out += static_cast<char>(v & 0xff);
   out += static_cast<char>(v >> 8);
@@ -134,6 +126,30 @@ bool ForEachExtra(std::string_view extra,
     pos += 4 + length;
   }
   return pos == extra.size();
+}
+
+namespace {
+
+// The common case without a copy to spare: a name stored as UTF-8 or ASCII
+// (most are) is taken as it is, into storage the caller reuses.
+bool DecodePlainName(std::string_view raw, uint16_t flags, std::string_view extra,
+                     std::string& name) {
+  std::string_view cut = raw.substr(0, raw.find('\0'));
+  if (!(flags & kFlagUtf8)) {
+    if (!IsAscii(cut)) return false;
+    bool unicodeField = false;
+    ForEachExtra(extra, [&](uint16_t id, std::string_view) { unicodeField |= id == 0x7075; });
+    if (unicodeField) return false;
+  }
+  name.assign(cut);
+  return true;
+}
+
+}  // namespace
+
+void DecodeNameInto(std::string_view raw, uint16_t flags, std::string_view extra,
+                    std::string& name) {
+  if (!DecodePlainName(raw, flags, extra, name)) name = DecodeName(raw, flags, extra);
 }
 
 std::string DecodeName(std::string_view raw, uint16_t flags, std::string_view extra) {
@@ -345,7 +361,7 @@ bool ZipReader::Next(CentralEntry& e) {
   if (!filled) notes_.Add("extra fields that do not fill their declared length");
   (void)disk;  // a member on "another disk" of a complete archive is read from this one
   e.offset += lead_;
-  e.name = DecodeName(e.rawName, e.flags, e.extra);
+  if (decodeNames_) DecodeNameInto(e.rawName, e.flags, e.extra, e.name);
   bufferPos_ += kCentralSize + n + m + k;
   pos_ += kCentralSize + n + m + k;
   ++seen_;

@@ -71,6 +71,9 @@ class ZipReader {
   // entry is damaged (error() then says why). Rewind starts over.
   bool Next(CentralEntry& entry);
   void Rewind();
+  // Whether Next fills in the entries' names (on unless turned off: a pass
+  // that only checks or counts the directory has no use for them).
+  void DecodeNames(bool on) { decodeNames_ = on; }
 
   // Next, and where the next member's local header begins (the central
   // directory's start after the last member): the end of this member's
@@ -110,6 +113,7 @@ class ZipReader {
 
   int fd_ = -1;
   uint64_t fileSize_ = 0, count_ = 0, cdStart_ = 0, cdSize_ = 0, lead_ = 0;
+  bool decodeNames_ = true;
   uint64_t pos_ = 0, seen_ = 0;       // streaming position in the directory
   std::string buffer_;                // directory bytes read ahead
   CentralEntry ahead_;                // the entry after the one NextWithSpan gave
@@ -123,6 +127,9 @@ class ZipReader {
 // InfoZIP's Unicode path field, else code page 437 unless it already reads
 // as UTF-8), cut at a NUL.
 std::string DecodeName(std::string_view raw, uint16_t flags, std::string_view extra);
+// The same into name, whose storage is reused.
+void DecodeNameInto(std::string_view raw, uint16_t flags, std::string_view extra,
+                    std::string& name);
 
 // Walks the extra fields; `visit` gets each id and its data. False when the
 // fields do not fill the length exactly (the walk stops at the first field
@@ -133,9 +140,16 @@ bool ForEachExtra(std::string_view extra,
 // DOS date and time of a host time, as ZIP headers store them.
 void ToDosTime(int64_t when, uint16_t& dosTime, uint16_t& dosDate);
 
-uint16_t Get16(const char* p);
-uint32_t Get32(const char* p);
-uint64_t Get64(const char* p);
+inline uint16_t Get16(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>(u[0] | (u[1] << 8));
+}
+inline uint32_t Get32(const char* p) {
+  return Get16(p) | (static_cast<uint32_t>(Get16(p + 2)) << 16);
+}
+inline uint64_t Get64(const char* p) {
+  return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
+}
 void Put16(std::string& out, uint16_t v);
 void Put32(std::string& out, uint32_t v);
 void Put64(std::string& out, uint64_t v);

@@ -6,6 +6,7 @@
 // name starts in column 59 while sizes stay below a gigabyte.
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,88 @@ int Ratio(uint64_t size, uint64_t packed) {
   return static_cast<int>(saved < 0 ? saved - 0.5 : saved + 0.5);
 }
 
-void Line(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+// The listing goes out in large writes: a line at a time, stdio would
+// format and copy each field on its own.
+class Output {
+ public:
+  ~Output() { Flush(); }
+  std::string& Text() { return text_; }
+  void EndLine() {
+    text_ += '\n';
+    if (text_.size() >= kFlushAt) Flush();
+  }
+  void Flush() {
+    std::fwrite(text_.data(), 1, text_.size(), stdout);
+    text_.clear();
+  }
+
+ private:
+  static constexpr size_t kFlushAt = 1 << 18;
+  std::string text_;
+};
+
+// printf's "%*u": right-aligned in width, wider when the digits need it.
+void AppendNumber(std::string& out, uint64_t value, size_t width, char pad = ' ') {
+  char digits[24];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  if (n < width) out.append(width - n, pad);
+  while (n) out += digits[--n];
+}
+
+void AppendHex8(std::string& out, uint32_t value) {
+  static const char kHex[] = "0123456789abcdef";
+  for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 15];
+}
+
+// "%-*s" and "%*s".
+void AppendLeft(std::string& out, const char* text, size_t width) {
+  size_t n = std::strlen(text);
+  out.append(text, n);
+  if (n < width) out.append(width - n, ' ');
+}
+void AppendRight(std::string& out, const char* text, size_t width) {
+  size_t n = std::strlen(text);
+  if (n < width) out.append(width - n, ' ');
+  out.append(text, n);
+}
+
+// The member line up to its name: "%9u  %-6s %9u %4s %02u-%02u-%02u %02u:%02u %08x  ".
+void AppendMemberHead(std::string& out, const CentralEntry& entry) {
+  char method[16], ratio[16];
+  int saved = Ratio(entry.size, entry.packed);
+  char* p = ratio + sizeof ratio;
+  *--p = '\0';
+  *--p = '%';
+  unsigned magnitude = static_cast<unsigned>(saved < 0 ? -saved : saved);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (saved < 0) *--p = '-';
+  AppendNumber(out, entry.size, 9);
+  out += "  ";
+  AppendLeft(out, MethodName(entry.method, method, sizeof method), 6);
+  out += ' ';
+  AppendNumber(out, entry.packed, 9);
+  out += ' ';
+  AppendRight(out, p, 4);
+  out += ' ';
+  AppendNumber(out, (entry.dosDate >> 5) & 0x0fu, 2, '0');
+  out += '-';
+  AppendNumber(out, entry.dosDate & 0x1fu, 2, '0');
+  out += '-';
+  AppendNumber(out, (((entry.dosDate >> 9) & 0x7fu) + 80) % 100, 2, '0');
+  out += ' ';
+  AppendNumber(out, (entry.dosTime >> 11) & 0x1fu, 2, '0');
+  out += ':';
+  AppendNumber(out, (entry.dosTime >> 5) & 0x3fu, 2, '0');
+  out += ' ';
+  AppendHex8(out, entry.crc);
+  out += "  ";
 }
 
 // Column headings and rules, built from the same widths as the member lines.
@@ -76,7 +156,9 @@ int ListArchive(const std::string& archive) {
   }
   CentralEntry entry;
   uint64_t count = 0;
+  reader.DecodeNames(false);
   while (reader.Next(entry)) ++count;
+  reader.DecodeNames(true);
   if (!reader.error().empty()) {
     Say("not a usable ZIP archive: " + Printable(archive) + " (" + reader.error() + ")");
     return kExitBadArchive;
@@ -84,29 +166,28 @@ int ListArchive(const std::string& archive) {
   reader.Rewind();
 
   uint64_t totalSize = 0, totalPacked = 0;
-  Line(kHeading);
-  Line(kOpeningRule);
-  std::string line;
-  char head[160], method[16], ratio[16];
+  Output out;
+  std::string& text = out.Text();
+  text += kHeading;
+  out.EndLine();
+  text += kOpeningRule;
+  out.EndLine();
   while (reader.Next(entry)) {
-    std::snprintf(ratio, sizeof ratio, "%d%%", Ratio(entry.size, entry.packed));
-    std::snprintf(head, sizeof head,
-                  "%9" PRIu64 "  %-6s %9" PRIu64 " %4s %02u-%02u-%02u %02u:%02u %08" PRIx32 "  ",
-                  entry.size, MethodName(entry.method, method, sizeof method), entry.packed, ratio,
-                  (entry.dosDate >> 5) & 0x0fu, entry.dosDate & 0x1fu,
-                  (((entry.dosDate >> 9) & 0x7fu) + 80) % 100, (entry.dosTime >> 11) & 0x1fu,
-                  (entry.dosTime >> 5) & 0x3fu, entry.crc);
-    line = head;
-    line += Printable(entry.name);
-    Line(line);
+    AppendMemberHead(text, entry);
+    AppendPrintable(text, entry.name);
+    out.EndLine();
     totalSize += entry.size;
     totalPacked += entry.packed;
   }
-  Line(kClosingRule);
+  text += kClosingRule;
+  out.EndLine();
+  char head[160], ratio[16];
   std::snprintf(ratio, sizeof ratio, "%d%%", Ratio(totalSize, totalPacked));
   std::snprintf(head, sizeof head, "%9" PRIu64 "         %9" PRIu64 " %4s%26s%" PRIu64 " file%s",
                 totalSize, totalPacked, ratio, "", count, count == 1 ? "" : "s");
-  Line(head);
+  text += head;
+  out.EndLine();
+  out.Flush();
   // After the totals, where no reader of the listing takes it for a member.
   if (!reader.notes().empty()) Say(reader.notes().Line());
   std::fflush(stdout);
