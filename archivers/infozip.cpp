@@ -306,14 +306,14 @@ ULONG ReadListing(std::FILE* pCapture, std::FILE* pList, BOOL fLastHeader) {
   HeaderScan scan(pCapture);
   ULONG ulFound = scan.Next();
   if (ulFound != 1) return ulFound;
-  long lBody = fLastHeader ? std::ftell(pCapture) : -1;
+  long lBody = fLastHeader ? scan.reader.Tell() : -1;
   if (lBody >= 0) {
     ULONG cColumns = scan.cColumns;
     while (scan.Next() == 1) {
-      lBody = std::ftell(pCapture);
+      lBody = scan.reader.Tell();
       cColumns = scan.cColumns;
     }
-    if (lBody < 0 || std::fseek(pCapture, lBody, SEEK_SET) != 0) return 0;
+    if (lBody < 0 || !scan.reader.Seek(lBody)) return 0;
     scan.cColumns = cColumns;
   }
   ReadMembers(scan.reader, pList, scan.cColumns);

@@ -89,6 +89,8 @@ ULONG ConvertListing(PFNREADLISTING pfnRead) {
     std::fclose(pCapture);
     return 0;
   }
+  // Names go out a line at a time: a large buffer makes few writes of them.
+  std::setvbuf(pList, nullptr, _IOFBF, 1 << 16);
   ULONG ulResult = pfnRead(pCapture, pList);
   // A list file that could not be written whole is no list.
   if (std::ferror(pList)) ulResult = 0;

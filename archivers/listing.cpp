@@ -8,23 +8,54 @@ BOOL IsBlank(CHAR ch) { return ch == ' ' || ch == '\t'; }
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kBlockSize = 1 << 16;
+
+}  // namespace
+
+BOOL LineReader::Refill() {
+  if (lBlock < 0) lBlock = std::ftell(pFile);
+  else lBlock += static_cast<long>(achBlock.size());
+  achBlock.resize(kBlockSize);
+  achBlock.resize(std::fread(achBlock.data(), 1, kBlockSize, pFile));
+  ichNext = 0;
+  return !achBlock.empty();
+}
+
 BOOL LineReader::Next() {
   strLine.clear();
   fLineEnd = FALSE;
-  CHAR achChunk[4096];
   BOOL fAny = FALSE;
-  while (std::fgets(achChunk, sizeof achChunk, pFile)) {
+  for (;;) {
+    if (ichNext >= achBlock.size() && !Refill()) break;
     fAny = TRUE;
-    size_t cch = std::strlen(achChunk);
-    if (cch > 0 && achChunk[cch - 1] == '\n') {
-      strLine.append(achChunk, cch - 1);
+    const CHAR* pchStart = achBlock.data() + ichNext;
+    size_t cchLeft = achBlock.size() - ichNext;
+    auto* pchEnd = static_cast<const CHAR*>(std::memchr(pchStart, '\n', cchLeft));
+    if (pchEnd) {
+      strLine.append(pchStart, static_cast<size_t>(pchEnd - pchStart));
+      ichNext += static_cast<size_t>(pchEnd - pchStart) + 1;
       fLineEnd = TRUE;
       break;
     }
-    strLine.append(achChunk, cch);
+    strLine.append(pchStart, cchLeft);
+    ichNext = achBlock.size();
   }
   if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
   return fAny;
+}
+
+long LineReader::Tell() const {
+  if (lBlock < 0) return std::ftell(pFile);
+  return lBlock + static_cast<long>(ichNext);
+}
+
+BOOL LineReader::Seek(long lOffset) {
+  achBlock.clear();
+  ichNext = 0;
+  lBlock = -1;
+  return std::fseek(pFile, lOffset, SEEK_SET) == 0;
 }
 
 BOOL FindRule(LineReader& reader, PCSZ pszMarker, ULONG& cColumns) {

@@ -7,12 +7,15 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "os2.h"
 
 class LineReader {
  public:
   explicit LineReader(std::FILE* file) : pFile(file) {}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
   // Reads the next line. Its line end is not part of Text(); HadLineEnd()
   // tells whether there was one (the last line of a file may lack it).
@@ -21,10 +24,20 @@ class LineReader {
   size_t Length() const { return strLine.size(); }
   BOOL HadLineEnd() const { return fLineEnd; }
 
+  // Where the next line begins in the file, and going back there: the file
+  // is read ahead in large blocks, so its own position is not the reader's.
+  long Tell() const;
+  BOOL Seek(long lOffset);
+
  private:
+  BOOL Refill();
+
   std::FILE* pFile;
   std::string strLine;
   BOOL fLineEnd = FALSE;
+  std::vector<CHAR> achBlock;  // read ahead, from the file's position lBlock
+  size_t ichNext = 0;          // the first byte of achBlock not yet taken
+  long lBlock = -1;            // -1: nothing read yet
 };
 
 // Reads up to and including the first line that holds the marker and

@@ -10,31 +10,44 @@
 
 static const char szModule[] = "arcfunc";
 
-// Reads one whole line, however long, into line (without its line end).
-// FALSE at the end of the file.
-static BOOL ReadWholeLine(std::FILE* fin, std::vector<char>& line) {
-  line.clear();
-  char chunk[256];
-  BOOL fAny = FALSE;
-  while (std::fgets(chunk, sizeof(chunk), fin)) {
-    fAny = TRUE;
-    size_t cch = strlen(chunk);
-    BOOL fEnd = cch > 0 && chunk[cch - 1] == '\n';
-    line.insert(line.end(), chunk, chunk + cch);
-    if (fEnd) break;
+// The whole list file, read in large blocks, with one NUL to spare behind it.
+static std::vector<char> ReadWholeFile(std::FILE* fin) {
+  std::vector<char> text;
+  size_t cb = 0;
+  for (;;) {
+    text.resize(cb + (1 << 20));
+    size_t cbRead = std::fread(text.data() + cb, 1, text.size() - cb, fin);
+    cb += cbRead;
+    if (cbRead == 0) break;
   }
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return fAny;
+  text.resize(cb + 1);
+  text[cb] = '\0';
+  return text;
 }
 
-// The name is what stands before the line's last "*".
-static void CutAtLastStar(std::vector<char>& line) {
-  for (size_t i = line.size(); i-- > 0;) {
-    if (line[i] == '*') {
-      line.resize(i);
-      return;
+// Each line's name, ended in place by a NUL: the name is what stands before
+// the line's last "*" (a line without one is taken whole), and the line
+// ends in front of its line end.
+static std::vector<PSZ> NamesInPlace(std::vector<char>& text) {
+  std::vector<PSZ> names;
+  char* pch = text.data();
+  char* pchFileEnd = text.data() + text.size() - 1;
+  while (pch < pchFileEnd) {
+    auto* pchLineEnd = static_cast<char*>(std::memchr(pch, '\n', size_t(pchFileEnd - pch)));
+    if (!pchLineEnd) pchLineEnd = pchFileEnd;
+    char* pchEnd = pchLineEnd;
+    while (pchEnd > pch && pchEnd[-1] == '\r') --pchEnd;
+    for (char* pchStar = pchEnd; pchStar > pch;) {
+      if (*--pchStar == '*') {
+        pchEnd = pchStar;
+        break;
+      }
     }
+    *pchEnd = '\0';
+    names.push_back(pch);
+    pch = pchLineEnd + 1;
   }
+  return names;
 }
 
 void LoadFileList(HWND hwndList) {
@@ -44,21 +57,11 @@ void LoadFileList(HWND hwndList) {
 
   WinSendMsg(hwndList, LM_DELETEALL, 0, 0);
 
-  // All names go into one buffer and reach the list box in one batch.
-  std::vector<char> names;
-  std::vector<size_t> starts;
-  std::vector<char> line;
-  while (ReadWholeLine(fin, line)) {
-    CutAtLastStar(line);
-    starts.push_back(names.size());
-    names.insert(names.end(), line.begin(), line.end());
-    names.push_back('\0');
-  }
+  // All names stay in one buffer and reach the list box in one batch.
+  std::vector<char> text = ReadWholeFile(fin);
   std::fclose(fin);
-
-  if (!starts.empty()) {
-    std::vector<PSZ> items(starts.size());
-    for (size_t i = 0; i < starts.size(); i++) items[i] = names.data() + starts[i];
+  std::vector<PSZ> items = NamesInPlace(text);
+  if (!items.empty()) {
     LBOXINFO info = {LIT_END, (ULONG)items.size(), 0, 0};
     WinSendMsg(hwndList, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(items.data()));
   }

@@ -61,17 +61,22 @@ void ReadNewLines() {
   std::FILE* pCapture = crt_fopen(szCaptureFile, "rb");
   if (!pCapture) return;
   if (std::fseek(pCapture, progress.lOffset, SEEK_SET) == 0) {
-    char achChunk[16384];
+    char achChunk[1 << 16];
     size_t cb;
     while ((cb = std::fread(achChunk, 1, sizeof achChunk, pCapture)) > 0) {
       progress.lOffset += static_cast<long>(cb);
-      for (size_t i = 0; i < cb; ++i) {
-        if (achChunk[i] != '\n') {
-          progress.strPartial += achChunk[i];
-          continue;
+      const char* pch = achChunk;
+      const char* pchEnd = achChunk + cb;
+      while (pch < pchEnd) {
+        auto* pchLineEnd = static_cast<const char*>(std::memchr(pch, '\n', size_t(pchEnd - pch)));
+        if (!pchLineEnd) {
+          progress.strPartial.append(pch, size_t(pchEnd - pch));
+          break;
         }
+        progress.strPartial.append(pch, size_t(pchLineEnd - pch));
         CountLine(progress.strPartial.c_str());
         progress.strPartial.clear();
+        pch = pchLineEnd + 1;
       }
     }
   }
