@@ -2,6 +2,7 @@
 // Qt input turned into PM messages, painting into backing images, and the
 // GUI thread's wait inside Qt's event processing.
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -28,6 +29,7 @@
 #include "pointers.h"
 #include "qtinternal.h"
 #include "resources.h"
+#include "sessionbus.h"
 #include "wininternal.h"
 
 namespace os2p::qt {
@@ -324,7 +326,17 @@ bool EnsureApplication(std::string* error) {
   }
   static int argc = 1;
   static char* argv[] = {program_invocation_short_name, nullptr};
-  new QApplication(argc, argv);
+  // A menu bar is a window of its frame, as on PM, never the desktop's
+  // global menu: Qt need not ask the session bus for one (which, with no
+  // session bus, starts dbus-launch at every start).
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  {
+    UnreachableSessionBus bus;
+    new QApplication(argc, argv);
+    // The accessibility bridge is made by its first question, and asks the
+    // session bus then: here, while the answer is known.
+    QAccessible::isActive();
+  }
   QCoreApplication::setApplicationName(QString::fromLocal8Bit(program_invocation_short_name));
   QApplication::setQuitOnLastWindowClosed(false);
   return true;
