@@ -107,6 +107,18 @@ TEST_F(LhCommands, WildcardsIgnoreCaseAndSwitchSRecurses) {
   EXPECT_EQ(Names(work() / "DEEP.LZH").size(), 4u);
 }
 
+// '?' is one character of a name, a UTF-8 sequence as much as a letter, on
+// disk and among the members; "*." is the names without an extension.
+TEST_F(LhCommands, AQuestionMarkIsOneCharacterAndStarDotTheBareNames) {
+  WriteFile(work() / "caf\xc3\xa9.txt", "accent");
+  WriteFile(work() / "cafe.txt", "plain");
+  WriteFile(work() / "README", "bare");
+  ASSERT_EQ(Lh({"A", "a.lzh", "CAF?.TXT", "*.", "/i", "/o"}).code, 0);
+  EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"cafe.txt", "caf\xc3\xa9.txt", "README"}));
+  ASSERT_EQ(Lh({"D", "a.lzh", "caf?.txt"}).code, 0);
+  EXPECT_EQ(Names(work() / "a.lzh"), (std::vector<std::string>{"README"}));
+}
+
 TEST_F(LhCommands, AddReplacesInPlaceAndSwitchMTakesOnlyNewerFiles) {
   ASSERT_EQ(Lh({"A", "a.lzh", "alpha.txt", "Beta.TXT", "/i", "/o"}).code, 0);
   WriteFile(work() / "alpha.txt", "alpha, newer");

@@ -295,7 +295,8 @@ TEST_F(PkzipTest, AnEmptyFileBecomesANewArchive) {
 TEST_F(PkzipTest, DeleteTakesNamesPatternsAndLiterals) {
   MakeZip(dir_ / "src.zip", {{"Read Me.txt", "r"}, {"src/Main.c", "m"}, {"src/util.c", "u"},
                              {"star*.txt", "s"}, {"starX.txt", "x"}, {"-", "dash"},
-                             {"--", "dashdash"}, {"docs/", ""}, {"docs/a.txt", "a"}});
+                             {"--", "dashdash"}, {"docs/", ""}, {"docs/a.txt", "a"},
+                             {"NOTES", "n"}, {"caf\xc3\xa9.txt", "c"}});
   struct Case {
     std::vector<std::string> names;
     std::set<std::string> gone;
@@ -307,6 +308,8 @@ TEST_F(PkzipTest, DeleteTakesNamesPatternsAndLiterals) {
       {{"-"}, {"-"}},
       {{"--", "--"}, {"--"}},
       {{"docs"}, {"docs/"}},
+      {{"CAF?.TXT"}, {"caf\xc3\xa9.txt"}},       // '?' is one character, not one byte
+      {{"*."}, {"-", "--", "docs/", "NOTES"}},  // the names without an extension
   };
   std::set<std::string> all = Names("src.zip");
   // A literal name that differs from every member, if only in case, deletes nothing.
