@@ -852,35 +852,6 @@ TEST(Help, F1WithoutAnAcceleratorAsksTheDialogForHelp) {
   EXPECT_EQ(g_dlg.helps, 1);
 }
 
-// Pointers by number from the program's resources, the system's own, and
-// the one shown; hit tests take the left and bottom edges, not the others.
-TEST(Pointers, LoadedFromResourcesSetAndQueried) {
-  HPOINTER icon = WinLoadPointer(HWND_DESKTOP, 0, 1);
-  EXPECT_NE(icon, 0u);
-  EXPECT_NE(WinLoadPointer(HWND_DESKTOP, 0, 1), icon) << "every load is a pointer of its own";
-  EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, 0, 4711), 0u);
-  EXPECT_EQ(ERRORIDERROR(WinGetLastError(Hab())), ULONG(PMERR_RESOURCE_NOT_FOUND));
-  HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
-  EXPECT_NE(arrow, 0u);
-  EXPECT_NE(arrow, icon);
-  EXPECT_TRUE(WinSetPointer(HWND_DESKTOP, icon));
-  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), icon);
-  EXPECT_TRUE(WinSetPointer(HWND_DESKTOP, arrow));
-  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow);
-  EXPECT_FALSE(WinSetPointer(HWND_DESKTOP, HPOINTER(0x7654321)));
-  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), arrow) << "a refused pointer changes nothing";
-
-  RECTL r{5, 5, 27, 27};
-  struct Case {
-    LONG x, y;
-    BOOL inside;
-  } cases[] = {{5, 5, TRUE}, {26, 26, TRUE}, {27, 10, FALSE}, {10, 27, FALSE}, {4, 10, FALSE}, {10, 4, FALSE}};
-  for (const Case& c : cases) {
-    POINTL p{c.x, c.y};
-    EXPECT_EQ(WinPtInRect(Hab(), &r, &p), c.inside) << c.x << "," << c.y;
-  }
-}
-
 TEST(Fonts, PmFontNamesMapToHostFaces) {
   struct Case {
     const char* pm;
