@@ -33,6 +33,16 @@ constexpr uint32_t kKeysymEnd = 0xFF57;
 constexpr uint32_t kKeysymHome = 0xFF50;
 constexpr uint32_t kKeysymSpace = 0x0020;
 constexpr uint32_t kKeysymReturn = 0xFF0D;
+constexpr uint32_t kKeysymEscape = 0xFF1B;
+constexpr uint16_t kControl = 4, kAlt = 8;
+
+// A dialog as the test sees it on the screen, and its template's size in
+// dialog units.
+struct DialogSeen {
+  std::string title;
+  int cx = 0, cy = 0;
+  ScreenRect rect;
+};
 
 class KestroOnXvfb : public ::testing::Test {
  protected:
@@ -144,8 +154,138 @@ class KestroOnXvfb : public ::testing::Test {
     return text;
   }
 
+  // Waits for a viewable top-level window of that title whose id is not in
+  // skip; empty when none came in time.
+  std::optional<TopWindow> WaitWindow(const std::string& title, const std::vector<uint32_t>& skip = {}) {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until && run_.Running()) {
+      for (const TopWindow& w : x_.TopWindows()) {
+        if (w.viewable && w.title == title &&
+            std::find(skip.begin(), skip.end(), w.id) == skip.end())
+          return w;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  // Waits until the dialog is drawn: its light face, text (dark ink) on it,
+  // and something besides the face in every third of it (the controls are
+  // spread over the template, not heaped in a corner). A window just mapped
+  // may still show what was on the screen before, so all must hold at once;
+  // given the screen from before it opened, a good part of its place must
+  // have changed too (a window left unpainted over a text shows that text).
+  void ExpectDrawnDialog(const TopWindow& window, int cx, int cy, const std::string& name,
+                         const Picture* before = nullptr) {
+    Picture inside;
+    Picture under = before ? Crop(*before, window.rect) : Picture{};
+    std::string what;
+    auto drawn = [&] {
+      long changed = 0;
+      if (before) {
+        for (size_t i = 0; i < inside.pixels.size() && i < under.pixels.size(); ++i)
+          changed += inside.pixels[i] != under.pixels[i] ? 1 : 0;
+        what = "changed " + std::to_string(changed) + " of " + std::to_string(inside.pixels.size()) + ", ";
+        if (changed * 10 < long(inside.pixels.size())) return false;
+      }
+      uint32_t face = inside.At(1, 1);
+      bool light = ((face >> 16) & 0xff) > 0xc0 && ((face >> 8) & 0xff) > 0xc0 && (face & 0xff) > 0xc0;
+      long ink = 0;
+      for (uint32_t pixel : inside.pixels) ink += IsInk(pixel) ? 1 : 0;
+      what += "face " + std::to_string(face) + ", ink " + std::to_string(ink) + ", other pixels by third:";
+      bool spread = true;
+      for (int third = 0; third < 3; ++third) {
+        ScreenRect band{0, inside.height * third / 3, inside.width, inside.height / 3};
+        long other = CountOtherThan(Crop(inside, band), face);
+        what += " " + std::to_string(other);
+        spread = spread && other > 20;
+      }
+      return light && ink > 200 && spread;
+    };
+    bool ok = false;
+    auto until = Clock::now() + std::chrono::seconds(20);
+    do {
+      std::string error;
+      ASSERT_TRUE(x_.Grab(x_.ScreenSize(), screen_, error)) << error;
+      inside = Crop(screen_, window.rect);
+      what.clear();
+      if ((ok = drawn())) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < until);
+    SaveScreenshot("kestro_dialog_" + name);
+    EXPECT_TRUE(ok) << window.title << " is not drawn: " << what;
+    seen_.push_back({window.title, cx, cy, window.rect});
+  }
+
+  // Every dialog is laid out in units of the same dialog font: pixels per
+  // unit agree between them, in each direction.
+  void ExpectOneDialogUnit() {
+    ASSERT_FALSE(seen_.empty());
+    double ux = double(seen_[0].rect.width) / seen_[0].cx;
+    double uy = double(seen_[0].rect.height) / seen_[0].cy;
+    EXPECT_GT(ux, 1.0);
+    EXPECT_GT(uy, 1.0);
+    for (const DialogSeen& d : seen_) {
+      EXPECT_NEAR(d.rect.width, ux * d.cx, 2.0) << d.title << " is not its template's width";
+      EXPECT_NEAR(d.rect.height, uy * d.cy, 2.0) << d.title << " is not its template's height";
+    }
+  }
+
+  // Types the key on the window of that title until done() holds: a key
+  // sent to a window that is not yet taking input is lost, and typed again
+  // a second later. (Each key here closes what it is typed on, so a repeat
+  // never reaches a later window.)
+  bool PressUntil(const std::string& title, uint32_t keysym, uint16_t modifiers,
+                  const std::function<bool()>& done) {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until && run_.Running()) {
+      if (std::optional<TopWindow> w = x_.FindViewable(title)) x_.PressKey(w->id, keysym, modifiers);
+      auto settle = Clock::now() + std::chrono::seconds(1);
+      while (Clock::now() < settle) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    return done();
+  }
+  bool Shown(const std::string& title) { return x_.FindViewable(title).has_value(); }
+
+  // Alt and the menu's letter on the window, then the item's letter on the
+  // menu that opens (any other window shown then), until a window of that
+  // title is shown; a menu that took no letter is closed with Esc first.
+  std::optional<TopWindow> OpenFromMenu(const TopWindow& on, char menuKey, char itemKey,
+                                        const std::string& title) {
+    std::optional<TopWindow> opened;
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (!opened && Clock::now() < until && run_.Running()) {
+      x_.PressKey(on.id, uint32_t(menuKey), kAlt);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      for (const TopWindow& w : x_.TopWindows()) {
+        if (w.viewable && w.id != on.id) x_.PressKey(w.id, uint32_t(itemKey));
+      }
+      auto settle = Clock::now() + std::chrono::seconds(1);
+      while (!(opened = x_.FindViewable(title)) && Clock::now() < settle)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!opened) {
+        for (const TopWindow& w : x_.TopWindows()) {
+          if (w.viewable && w.id != on.id) x_.PressKey(w.id, kKeysymEscape);
+        }
+      }
+    }
+    return opened;
+  }
+
+  Picture ScreenNow() {
+    Picture picture;
+    std::string error;
+    EXPECT_TRUE(x_.Grab(x_.ScreenSize(), picture, error)) << error;
+    return picture;
+  }
+
+
   static XvfbServer* server_;
   static std::string serverError_;
+  std::vector<DialogSeen> seen_;
   XClient x_;
   KestroProcess run_;
   std::optional<TopWindow> window_;
@@ -292,105 +432,84 @@ TEST_F(KestroOnXvfb, EnterOnAnEntryShowsItsTextInAViewer) {
   CloseAndExpectCleanEnd();
 }
 
-// A dialog as the test sees it on the screen, and its template's size in
-// dialog units.
-struct DialogSeen {
-  std::string title;
-  int cx = 0, cy = 0;
-  ScreenRect rect;
-};
 
-class FirstStartOnXvfb : public KestroOnXvfb {
- protected:
-  // Waits for a viewable top-level window of that title whose id is not in
-  // skip; empty when none came in time.
-  std::optional<TopWindow> WaitWindow(const std::string& title, const std::vector<uint32_t>& skip = {}) {
-    auto until = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < until && run_.Running()) {
-      for (const TopWindow& w : x_.TopWindows()) {
-        if (w.viewable && w.title == title &&
-            std::find(skip.begin(), skip.end(), w.id) == skip.end())
-          return w;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
-  }
+// Dialogs and message boxes opened over the program's own windows, as a
+// user opens them: each is drawn where it opens, over what was there. The
+// Search dialog opens over the viewer's text, its "No search string" box
+// over the dialog, Settings and About over the main window's list.
+// (Read the screen as this test does, with a plain GetImage, or from Xvfb's
+// frame buffer (-fbdir): xwd's reader for screens of several visuals shows
+// these windows black although the screen holds them drawn.)
+TEST_F(KestroOnXvfb, DialogsOpenedOverItsWindowsAreDrawn) {
+  std::string error;
+  ASSERT_TRUE(run_.WriteProfile({{"ExtractDir", "C:\\EXTRACT"}, {"OpenDir", "C:\\"}}));
+  std::filesystem::create_directories(run_.HostDir('C') + "/EXTRACT");
+  std::string text;
+  for (int i = 0; i < 60; ++i)
+    text += "Line " + std::to_string(i) + " of a text that fills the viewer from edge to edge, "
+            "wider than its window and longer than its height\r\n";
+  std::string archive = run_.HostDir('H') + "/full.zip";
+  ASSERT_TRUE(MakeZipWithContents(archive, {{"full.txt", text}, {"second.txt", "two\r\n"}}, error))
+      << error;
+  StartAndWait({archive}, "Cratewise [h:\\full.zip]", std::chrono::seconds(30));
+  if (HasFatalFailure()) return;
+  const TopWindow main = *window_;
 
-  // Waits until the dialog is drawn: its light face, text (dark ink) on it,
-  // and something besides the face in every third of it (the controls are
-  // spread over the template, not heaped in a corner). A window just mapped
-  // may still show what was on the screen before, so all must hold at once.
-  void ExpectDrawnDialog(const TopWindow& window, int cx, int cy, const std::string& name) {
-    Picture inside;
-    std::string what;
-    auto drawn = [&] {
-      uint32_t face = inside.At(1, 1);
-      bool light = ((face >> 16) & 0xff) > 0xc0 && ((face >> 8) & 0xff) > 0xc0 && (face & 0xff) > 0xc0;
-      long ink = 0;
-      for (uint32_t pixel : inside.pixels) ink += IsInk(pixel) ? 1 : 0;
-      what = "face " + std::to_string(face) + ", ink " + std::to_string(ink) + ", other pixels by third:";
-      bool spread = true;
-      for (int third = 0; third < 3; ++third) {
-        ScreenRect band{0, inside.height * third / 3, inside.width, inside.height / 3};
-        long other = CountOtherThan(Crop(inside, band), face);
-        what += " " + std::to_string(other);
-        spread = spread && other > 20;
-      }
-      return light && ink > 200 && spread;
-    };
-    bool ok = false;
-    auto until = Clock::now() + std::chrono::seconds(20);
-    do {
-      std::string error;
-      ASSERT_TRUE(x_.Grab(x_.ScreenSize(), screen_, error)) << error;
-      inside = Crop(screen_, window.rect);
-      if ((ok = drawn())) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < until);
-    SaveScreenshot("kestro_dialog_" + name);
-    EXPECT_TRUE(ok) << window.title << " is not drawn: " << what;
-    seen_.push_back({window.title, cx, cy, window.rect});
-  }
+  for (uint32_t key : {kKeysymHome, kKeysymHome, kKeysymSpace, kKeysymReturn})
+    ASSERT_TRUE(x_.PressKey(main.id, key));
+  std::optional<TopWindow> viewer = WaitWindow("C:\\EXTRACT\\VIEW0001\\full.txt");
+  ASSERT_TRUE(viewer) << "no viewer; windows:" << Titles() << "\n" << run_.ErrorOutput();
+  window_ = viewer;
+  ASSERT_TRUE(WaitForPicture([](const std::vector<InkLine>& ink) { return ink.size() > 15; }))
+      << Describe();
 
-  // Every dialog is laid out in units of the same dialog font: pixels per
-  // unit agree between them, in each direction.
-  void ExpectOneDialogUnit() {
-    ASSERT_FALSE(seen_.empty());
-    double ux = double(seen_[0].rect.width) / seen_[0].cx;
-    double uy = double(seen_[0].rect.height) / seen_[0].cy;
-    EXPECT_GT(ux, 1.0);
-    EXPECT_GT(uy, 1.0);
-    for (const DialogSeen& d : seen_) {
-      EXPECT_NEAR(d.rect.width, ux * d.cx, 2.0) << d.title << " is not its template's width";
-      EXPECT_NEAR(d.rect.height, uy * d.cy, 2.0) << d.title << " is not its template's height";
-    }
-  }
+  Picture before = ScreenNow();
+  ASSERT_TRUE(PressUntil(viewer->title, 's', kControl, [&] { return Shown("Search"); }))
+      << "Ctrl+S; windows:" << Titles();
+  std::optional<TopWindow> search = WaitWindow("Search");
+  ASSERT_TRUE(search);
+  ExpectDrawnDialog(*search, 158, 68, "search_over_viewer", &before);
 
-  // Types the key on the window of that title until done() holds: a key
-  // sent to a window that is not yet taking input is lost, and typed again
-  // a second later. (Each key here closes what it is typed on, so a repeat
-  // never reaches a later window.)
-  bool PressUntil(const std::string& title, uint32_t keysym, uint16_t modifiers,
-                  const std::function<bool()>& done) {
-    auto until = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < until && run_.Running()) {
-      if (std::optional<TopWindow> w = x_.FindViewable(title)) x_.PressKey(w->id, keysym, modifiers);
-      auto settle = Clock::now() + std::chrono::seconds(1);
-      while (Clock::now() < settle) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    return done();
-  }
-  bool Shown(const std::string& title) { return x_.FindViewable(title).has_value(); }
+  // Return with no text: the box that says so opens over the dialog.
+  before = ScreenNow();
+  ASSERT_TRUE(PressUntil("Search", kKeysymReturn, 0, [&] { return Shown("Error"); }))
+      << "Return in Search; windows:" << Titles();
+  std::optional<TopWindow> noText = WaitWindow("Error");
+  ASSERT_TRUE(noText);
+  ExpectDrawnDialog(*noText, 0, 0, "search_without_text", &before);
+  ASSERT_TRUE(PressUntil("Error", kKeysymReturn, 0, [&] { return !Shown("Error"); }));
+  ASSERT_TRUE(PressUntil("Search", kKeysymEscape, 0, [&] { return !Shown("Search"); }));
 
-  std::vector<DialogSeen> seen_;
-};
+  ASSERT_TRUE(x_.RequestClose(viewer->id));
+  auto until = Clock::now() + std::chrono::seconds(20);
+  while (Shown(viewer->title) && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(Shown(viewer->title));
 
-constexpr uint32_t kKeysymEscape = 0xFF1B;
-constexpr uint16_t kControl = 4, kAlt = 8;
+  // No window manager runs to activate the window left: the test does.
+  ASSERT_TRUE(x_.Focus(main.id));
+  window_ = main;
+  // The first entry is selected (not white): the second is the line read.
+  bool listed = WaitForPicture([](const std::vector<InkLine>& ink) { return ink.size() == 1; });
+  SaveScreenshot("kestro_main_after_viewer");
+  ASSERT_TRUE(listed) << Describe();
+  before = ScreenNow();
+  std::optional<TopWindow> settings = OpenFromMenu(main, 'o', 's', "Settings");
+  ASSERT_TRUE(settings) << "Alt+O, S; windows:" << Titles();
+  ExpectDrawnDialog(*settings, 156, 104, "settings_over_main", &before);
+  ASSERT_TRUE(PressUntil("Settings", kKeysymEscape, 0, [&] { return !Shown("Settings"); }));
+
+  before = ScreenNow();
+  std::optional<TopWindow> about = OpenFromMenu(main, 'h', 'a', "Product Information");
+  ASSERT_TRUE(about) << "Alt+H, A; windows:" << Titles();
+  ExpectDrawnDialog(*about, 261, 125, "about_over_main", &before);
+  ASSERT_TRUE(PressUntil("Product Information", kKeysymEscape, 0,
+                         [&] { return !Shown("Product Information"); }));
+  CloseAndExpectCleanEnd();
+}
+
+class FirstStartOnXvfb : public KestroOnXvfb {};
+
 
 // A new user's first start from the README: no drive map, an empty data
 // directory, no profile. Settings and Archivers come first and are
@@ -446,23 +565,7 @@ TEST_F(FirstStartOnXvfb, EnterThroughEveryDialogAndEachIsDrawn) {
   ASSERT_TRUE(PressUntil("New archive", kKeysymEscape, 0, [&] { return !Shown("New archive"); }));
 
   // Alt+H opens the Help menu, whose About item takes the letter A.
-  std::optional<TopWindow> about;
-  auto until = Clock::now() + std::chrono::seconds(20);
-  while (!about && Clock::now() < until) {
-    x_.PressKey(window_->id, 'h', kAlt);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const TopWindow& w : x_.TopWindows()) {
-      if (w.viewable && w.title != window_->title) x_.PressKey(w.id, 'a');
-    }
-    auto settle = Clock::now() + std::chrono::seconds(1);
-    while (!(about = x_.FindViewable("Product Information")) && Clock::now() < settle)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!about) {
-      for (const TopWindow& w : x_.TopWindows()) {
-        if (w.viewable && w.title != window_->title) x_.PressKey(w.id, kKeysymEscape);
-      }
-    }
-  }
+  std::optional<TopWindow> about = OpenFromMenu(*window_, 'h', 'a', "Product Information");
   ASSERT_TRUE(about) << "Alt+H, A; windows:" << Titles();
   ExpectDrawnDialog(*about, 261, 125, "about");
   EXPECT_TRUE(PressUntil("Product Information", kKeysymEscape, 0,

@@ -264,6 +264,15 @@ bool XClient::RequestClose(uint32_t window) {
   return ok;
 }
 
+bool XClient::Focus(uint32_t window) {
+  xcb_void_cookie_t cookie =
+      xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+  xcb_generic_error_t* xerror = xcb_request_check(connection_, cookie);
+  bool ok = xerror == nullptr;
+  free(xerror);
+  return ok;
+}
+
 bool SavePng(const Picture& picture, const std::string& path) {
   QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
                picture.height, picture.width * 4, QImage::Format_RGB32);

@@ -76,6 +76,9 @@ class XClient {
 
   // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
   bool RequestClose(uint32_t window);
+  // Gives the window the keyboard focus, as a window manager does when it
+  // activates a window (for instance the one left when another closes).
+  bool Focus(uint32_t window);
 
  private:
   uint32_t Atom(const char* name);
