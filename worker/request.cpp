@@ -24,6 +24,7 @@ POPREQUEST MakeRequest(PMAININFO pInfo, USHORT usCode) {
   pRequest->fMoveFiles = pInfo->fMoveFiles;
   pRequest->fRestoreDirs = pInfo->fRestoreDirs;
   pRequest->fNewerOnly = pInfo->fNewerOnly;
+  pRequest->fExtractSelected = pInfo->fExtractSelected;
   memcpy(pRequest->szExtractDir, pInfo->szExtractDir, sizeof(pRequest->szExtractDir));
   pRequest->szExtractDir[ARCHIVE_PATH_SIZE - 1] = '\0';
   pRequest->fDeleteArchive = pInfo->fDeleteArchive;

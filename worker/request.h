@@ -16,6 +16,7 @@ typedef struct _OPREQUEST {
   BOOL fMoveFiles;
   BOOL fRestoreDirs;
   BOOL fNewerOnly;
+  BOOL fExtractSelected;  // Files are the list's selected entries
   CHAR szExtractDir[ARCHIVE_PATH_SIZE];
   BOOL fDeleteArchive;  // a delete after the command removed the archive file itself
 } OPREQUEST, *POPREQUEST;

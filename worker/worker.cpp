@@ -93,7 +93,7 @@ static ULONG ExpectedMembers(PMAININFO pInfo, POPREQUEST pRequest) {
   if (pRequest->usCode != IDM_EXTRACT) return 0;
   if (!pRequest->Files || !pRequest->Files[0])
     return (ULONG)LONGFROMMR(WinSendMsg(pInfo->hWndList, LM_QUERYITEMCOUNT, 0, 0));
-  return pInfo->fExtractSelected ? (ULONG)CmdSplitWords(pRequest->Files).size() : 0;
+  return pRequest->fExtractSelected ? (ULONG)CmdSplitWords(pRequest->Files).size() : 0;
 }
 
 static void BeginOperationProgress(PMAININFO pInfo, POPREQUEST pRequest) {

@@ -121,6 +121,61 @@ TEST(Progress, ListingShowsTheMembersReportedSoFarAFewTimesASecond) {
   EXPECT_EQ(statusTexts.back().text, "Ready");
 }
 
+// A PKUNZIP-style extractor that takes its time: a line for each name it is
+// given, 0.6 s apart.
+const char kSlowExtractor[] =
+    "#!/bin/sh\n"
+    "for word; do\n"
+    "  case \"$word\" in m*.txt) echo \"  Inflating: $word\"; sleep 0.6;; esac\n"
+    "done\n";
+
+// An extraction of the selected members shows its share of them, as the
+// request had it when posted: the Extract dialog of a later request (a
+// typed specification, which has no share) may change the main window's
+// options while this one still waits behind a listing.
+TEST(Progress, ExtractionOfSelectedMembersKeepsItsShareWhenTheNextRequestChangesTheOptions) {
+  ProgramDir dir({}, {{"slowlist", kSlowLister}, {"slowunzip", kSlowExtractor}});
+  StartOptions start = kestro_test::StartedBefore();
+  start.installDir = dir.Path();
+  start.files["P:\\Kestro.ini"] =
+      ProfileText({{"Zipper", "P:\\slowlist"}, {"UnZipper", "P:\\slowunzip"}});
+  start.files["C:\\ARC\\SLOW.ZIP"] = MakeZip({{"a.txt", "a"}});
+  start.files["C:\\OUT\\keep"] = "";
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    RecordStatusTexts(s);
+    PMAININFO pInfo = InfoOf(s);
+    OnProgramThread(s, [&] {
+      snprintf(pInfo->szArchive, sizeof(pInfo->szArchive), "%s", "C:\\ARC\\SLOW.ZIP");
+      PostOperation(pInfo, IDM_OPEN);
+      pInfo->Files = strdup("m1.txt m2.txt");
+      pInfo->fExtractSelected = TRUE;
+      snprintf(pInfo->szExtractDir, sizeof(pInfo->szExtractDir), "%s", "C:\\OUT");
+      PostOperation(pInfo, IDM_EXTRACT);
+      pInfo->fExtractSelected = FALSE;
+    });
+    s.Require(s.WaitUntil(
+        [&] {
+          std::lock_guard lock(statusMutex);
+          return std::any_of(statusTexts.begin(), statusTexts.end(), [](const StatusRecord& t) {
+            return t.text.rfind("Extracting files... 2", 0) == 0;
+          });
+        },
+        "the extraction's second member reported"));
+    s.Require(s.WaitForStatus("Ready"));
+  });
+  EXPECT_TRUE(r.scriptOk) << r.failure;
+  std::lock_guard lock(statusMutex);
+  std::vector<std::string> extracting;
+  for (auto& record : statusTexts)
+    if (record.text.rfind("Extracting files... ", 0) == 0) extracting.push_back(record.text);
+  ASSERT_FALSE(extracting.empty());
+  for (const std::string& text : extracting) {
+    EXPECT_TRUE(text == "Extracting files... 1 (50%)" || text == "Extracting files... 2 (100%)")
+        << text;
+  }
+}
+
 struct CancelCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> profile;
