@@ -27,6 +27,7 @@
 #include "harness.h"
 #include "os2.h"
 #include "pinfo.h"
+#include "vdm.h"
 
 using namespace os2p::testing;
 using kestro_test::ExpectRan;
@@ -595,6 +596,53 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"InfoZip", "C:\\ARC\\F.ZIP", {{"InfoZIP", "1"}}},
                       FailureCase{"Lh", "C:\\ARC\\F.LZH", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A DOS archiver that fails, run through Vornix in a DOS session: the box
+// names the operation and shows the archiver's own lines, the status is
+// emptied and nothing is reported done. DOSFAIL lists two members and
+// refuses every other command with exit code 4.
+TEST(ArchiverFailure, ADosArchiverThatFailsIsShownWithItsOwnLines) {
+  std::string why;
+  if (!os2p::dos::VdmAvailable(why)) GTEST_SKIP() << why;
+  StartOptions start;
+  start.args = {"C:\\ARC\\LOCKED.ZIP"};
+  start.files["C:\\ARC\\LOCKED.ZIP"] = MakeZip({{"README.TXT", "read me\n"}});
+  start.files["C:\\TOOLS\\DOSFAIL.COM"] = ReadHost(DOS_TEST_PROGRAMS "/DOSFAIL.COM");
+  start.files["P:\\Kestro.ini"] = ProfileText(
+      {{"Zipper", "C:\\TOOLS\\DOSFAIL.COM"}, {"UnZipper", "C:\\TOOLS\\DOSFAIL.COM"},
+       {"CreateFolder", "0"}});
+  start.folders = {"C:\\OUT"};
+  start.deadline = std::chrono::seconds(60);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(WaitForEntries(s, {"README.TXT", "SRC/MAIN.C"}));
+    s.Require(s.WaitForStatus("Ready"));
+    CountResultsOf(s);
+    const std::string locked = "DOSFAIL error 4: the archive is locked; nothing was changed";
+
+    DeleteThroughDialog(s, 3, "README.TXT");
+    s.Require(s.WaitForBox("Unable to delete the specified files."));
+    s.Require(LastBoxIs(s, "Error", "Unable to delete the specified files.\n\n", locked));
+    EXPECT_NE(s.Boxes().back().text.find("DOSFAIL was asked: -d c:\\arc\\locked.zip README.TXT"),
+              std::string::npos)
+        << s.Boxes().back().text;
+    s.Require(s.WaitForStatus(""));
+
+    ExtractThroughDialog(s, {6, "", "C:\\OUT"});
+    s.Require(s.WaitForBox("Unable to extract the specified files."));
+    s.Require(LastBoxIs(s, "Error", "Unable to extract the specified files.\n\n", locked));
+    s.Require(s.WaitForStatus(""));
+
+    EXPECT_EQ(Results(s, IDM_DELETE) + Results(s, IDM_EXTRACT), 0);
+    EXPECT_EQ(MembersOnDisk(s.HostPath("C:\\ARC\\LOCKED.ZIP")),
+              (std::vector<std::string>{"README.TXT"}));
+    for (const Box& box : s.Boxes()) {
+      if (box.caption != "Error") continue;
+      EXPECT_EQ(box.text.find("exit code"), std::string::npos)
+          << "the archiver's own lines, not its exit code: " << box.text;
+    }
+  });
+  ExpectRan(r);
+}
 
 // What InfoZIP calls warnings only: the files are out, the warning is shown
 // as a warning, and the extraction counts as done.
