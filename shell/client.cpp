@@ -295,14 +295,10 @@ static BOOL ChangesTheList(USHORT usCode) {
 
 static MRESULT ClientOperationDone(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PMAININFO pInfo = ClientInfo(hwnd);
-  PSZ pszArchive = (PSZ)PVOIDFROMMP(mp2);  // the result's archive; none from start-up
-  if (!pInfo) {
-    free(pszArchive);
-    return 0;
-  }
+  PSZ pszArchive = (PSZ)PVOIDFROMMP(mp2);  // the worker's, which waits meanwhile; none from start-up
+  if (!pInfo) return 0;
   USHORT usCode = SHORT1FROMMP(mp1);
   if (pszArchive && ChangesTheList(usCode) && !IsOpenArchive(pInfo, pszArchive)) {
-    free(pszArchive);
     DropLateResult(pInfo);
     WinSendMsg(hwnd, UM_ENABLEUI, 0, 0);
     return 0;
@@ -310,7 +306,6 @@ static MRESULT ClientOperationDone(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   // The title shows the archive as the type test left it.
   if (pszArchive && usCode == IDM_OPEN)
     snprintf(pInfo->szArchive, sizeof(pInfo->szArchive), "%s", pszArchive);
-  free(pszArchive);
   switch (usCode) {
     case OPERATION_READY:
       SetStatus(pInfo, "Ready");

@@ -106,6 +106,27 @@ static USHORT SessionResult(PVOID pvElement, ULONG cbElement) {
   return ausElement[1];
 }
 
+// A queue kept past its run (see KeepCaptureFiles), on this thread only.
+static thread_local BOOL fKeepingQueue = FALSE;
+static thread_local HQUEUE hqKept = 0;
+
+void KeepCaptureFiles(void) { fKeepingQueue = TRUE; }
+
+void ReleaseCaptureFiles(void) {
+  fKeepingQueue = FALSE;
+  if (hqKept) DosCloseQueue(hqKept);
+  hqKept = 0;
+}
+
+// The end of a run with the queue: closed, or kept for the files it guards.
+static void EndQueueUse(HQUEUE hq) {
+  if (fKeepingQueue) {
+    hqKept = hq;
+    return;
+  }
+  DosCloseQueue(hq);
+}
+
 // The queue's name is system-wide, and it guards the capture files too:
 // while another run (here or in another Cratewise) holds it, this one waits
 // its turn, still answering what is sent to its thread, until the limit or
@@ -124,8 +145,10 @@ static APIRET CreateTerminationQueue(PHQUEUE phq) {
 
 ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSHORT pusResult) {
   *pusResult = 0;
-  HQUEUE hqTermination = 0;
-  APIRET rc = CreateTerminationQueue(&hqTermination);
+  // A queue this thread keeps is this run's: its earlier run has ended.
+  HQUEUE hqTermination = hqKept;
+  hqKept = 0;
+  APIRET rc = hqTermination ? NO_ERROR : CreateTerminationQueue(&hqTermination);
   if (rc == ERROR_QUE_DUPLICATE && fCancelled) return ERROR_OPERATION_CANCELLED;
   if (rc == ERROR_QUE_DUPLICATE) {
     ShowRunnerError("Another Cratewise is busy with an archive (RC == %u).\n"
@@ -163,7 +186,7 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
 
   // A cancelled operation starts no further session.
   if (fCancelled) {
-    DosCloseQueue(hqTermination);
+    EndQueueUse(hqTermination);
     return ERROR_OPERATION_CANCELLED;
   }
   ULONG idSession = 0;
@@ -171,7 +194,7 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
   rc = DosStartSession(&sd, &idSession, &pid);
   if (rc != NO_ERROR) {
     ShowRunnerError("DosStartSession failed, RC == %u\n", rc);
-    DosCloseQueue(hqTermination);
+    EndQueueUse(hqTermination);
     return rc;
   }
   idRunningSession = idSession;
@@ -188,11 +211,12 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
   idRunningSession = 0;
   if (rc != NO_ERROR && rc != ERROR_QUE_EMPTY) {
     ShowRunnerError("DosReadQueue failed, RC == %u\n", rc);
+    // Never kept: the session's end may still arrive in it.
     DosCloseQueue(hqTermination);
     return rc;
   }
   if (rc == NO_ERROR) *pusResult = SessionResult(pvElement, cbElement);
-  DosCloseQueue(hqTermination);
+  EndQueueUse(hqTermination);
   if (idStoppedSession == idSession) return ERROR_OPERATION_CANCELLED;
   return 0;
 }

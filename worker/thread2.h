@@ -36,6 +36,17 @@ BOOL OperationCancelled(void);
 // code.
 ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSHORT pusResult);
 
+// The termination queue's name also guards the capture and list files on
+// C:, which are read after the run that wrote them has ended: by the worker
+// (the archiver's verdict and last lines, the listing reader) and, for a
+// listing, by the main thread. Between KeepCaptureFiles and
+// ReleaseCaptureFiles, the runs of the calling thread keep the queue they
+// made (a later run takes it over), so that no other run, of this program
+// or another, writes or deletes those files until they have been read.
+// ReleaseCaptureFiles does nothing when the thread keeps nothing.
+void KeepCaptureFiles(void);
+void ReleaseCaptureFiles(void);
+
 // 1 when pszProgram is a DOS program, else 0 (also when its type cannot be
 // read: no such file, or a name with arguments).
 ULONG IsDosProgram(PCSZ pszProgram);

@@ -55,6 +55,8 @@ static void Fail(PMAININFO pInfo, PCSZ pszText, BOOL fArchiverSpoke) {
     snprintf(szMessage, sizeof(szMessage), "%s\n\nThe archiver ended with exit code %u.", pszText,
              (unsigned)LastArchiverEnd().usExitCode);
   }
+  // Read: others may have the files while the box waits for the user.
+  ReleaseCaptureFiles();
   ShowBox(szMessage, "Error", MB_ERROR);
   WinSetWindowText(pInfo->hWndStatusText, "");
 }
@@ -67,8 +69,10 @@ static BOOL Judged(PMAININFO pInfo, ULONG rc, PCSZ pszFailure) {
     return FALSE;
   }
   static CHAR szLines[CCH_ARCHIVER_LINES];
-  if (LastArchiverVerdict() == ARCHIVER_WARNINGS && ArchiverLastLines(szLines, sizeof(szLines)) > 0)
+  if (LastArchiverVerdict() == ARCHIVER_WARNINGS && ArchiverLastLines(szLines, sizeof(szLines)) > 0) {
+    ReleaseCaptureFiles();
     ShowBox(szLines, "Warning", MB_WARNING);
+  }
   return TRUE;
 }
 
@@ -168,12 +172,12 @@ static BOOL RunRequest(PMAININFO pInfo, POPREQUEST pRequest) {
 }
 
 // The result names the archive it belongs to, as the type test left it
-// (trimmed); the client releases that copy. A window that has gone takes
-// nothing.
-static void PostResult(PMAININFO pInfo, USHORT usCode, POPREQUEST pRequest) {
-  PSZ pszArchive = strdup(pRequest->szArchive);
-  if (!WinPostMsg(pInfo->hWndClient, UM_OPERATIONDONE, MPFROMSHORT(usCode), MPFROMP(pszArchive)))
-    free(pszArchive);
+// (trimmed). It is sent, not posted: the files the operation left (the list
+// file of a listing) are read while it still keeps the termination queue
+// that guards them. A window that has gone takes nothing.
+static void DeliverResult(PMAININFO pInfo, USHORT usCode, POPREQUEST pRequest) {
+  WinSendMsg(pInfo->hWndClient, UM_OPERATIONDONE, MPFROMSHORT(usCode),
+             MPFROMP(pRequest->szArchive));
 }
 
 static MRESULT ObjCreate(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -193,10 +197,12 @@ static MRESULT ObjDoOperation(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   BeginOperation();
   WinEnableMenuItem(pInfo->hWndMenu, IDM_CANCEL, TRUE);
   BeginOperationProgress(pInfo, pRequest);
+  KeepCaptureFiles();
   BOOL fDone = RunRequest(pInfo, pRequest);
   EndOperation();
   WinEnableMenuItem(pInfo->hWndMenu, IDM_CANCEL, FALSE);
-  if (fDone) PostResult(pInfo, usCode, pRequest);
+  if (fDone) DeliverResult(pInfo, usCode, pRequest);
+  ReleaseCaptureFiles();
   DiscardRequest(pRequest);
   return 0;
 }

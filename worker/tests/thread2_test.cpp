@@ -211,6 +211,31 @@ TEST_F(RunnerTest, RunWaitingInAnotherProcessMakesThisOneWait) {
   EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
 }
 
+// Kept by an operation, the termination queue outlives its runs until the
+// operation lets its files go: no other run can take it meanwhile, while
+// the keeping thread's own next run takes it over.
+TEST_F(RunnerTest, KeptCaptureFilesStayGuardedUntilReleased) {
+  auto queueTaken = [] {
+    HQUEUE hq = 0;
+    APIRET rc = DosCreateQueue(&hq, QUE_FIFO | QUE_CONVERT_ADDRESS, "\\QUEUES\\STRTSYNC.QUE");
+    if (rc == NO_ERROR) DosCloseQueue(hq);
+    return rc == ERROR_QUE_DUPLICATE;
+  };
+  ASSERT_FALSE(queueTaken());
+  KeepCaptureFiles();
+  for (int run = 0; run < 2; ++run) {
+    std::string program = "CMD.EXE", inputs = "/C \"recorder > c:\\fv.cap\"";
+    EXPECT_EQ(Run(program, inputs), 0u) << run;
+    EXPECT_TRUE(queueTaken()) << "after run " << run;
+  }
+  EXPECT_EQ(ReadHostFile(drives.HostDir('C') + "/fv.cap"), "recorded 0\n");
+  ReleaseCaptureFiles();
+  EXPECT_FALSE(queueTaken());
+  ReleaseCaptureFiles();  // nothing kept: nothing happens
+  EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+  EXPECT_EQ(os2p::proc::RecordedSessions().size(), 2u);
+}
+
 // A DOS program that creates the file RAN in its current directory, then ends:
 //   mov ah,3Ch / xor cx,cx / mov dx,010Eh / int 21h / mov ax,4C00h / int 21h / db 'RAN',0
 const std::string kComImage("\xb4\x3c\x31\xc9\xba\x0e\x01\xcd\x21\xb8\x00\x4c\xcd\x21RAN\0", 18);
