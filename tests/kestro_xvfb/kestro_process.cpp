@@ -73,14 +73,26 @@ KestroProcess::KestroProcess(Watch watch) : mode_(watch) {
     std::filesystem::create_directories(root_ + "/" + folder);
   }
   chmod((root_ + "/run").c_str(), 0700);
-  if (mode_ == Watch::Events) {
-    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_ >= 0 &&
-        inotify_add_watch(watch_, HostDir('C').c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_DELETE) < 0) {
-      close(watch_);
-      watch_ = -1;
-    }
+  WatchListFiles();
+}
+
+void KestroProcess::WatchListFiles() {
+  if (mode_ != Watch::Events) return;
+  watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ >= 0 &&
+      inotify_add_watch(watch_, HostDir('C').c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_DELETE) < 0) {
+    close(watch_);
+    watch_ = -1;
   }
+}
+
+// Counts the programs started beside another, for their output files' names.
+static int programsBeside = 0;
+
+KestroProcess::KestroProcess(const KestroProcess& first, Watch watch)
+    : root_(first.root_), ownsRoot_(false), outputTag_("-" + std::to_string(++programsBeside)),
+      defaultMap_(first.defaultMap_), mode_(watch) {
+  WatchListFiles();
 }
 
 KestroProcess::~KestroProcess() {
@@ -89,8 +101,13 @@ KestroProcess::~KestroProcess() {
     Kill(ignored);
   }
   if (watch_ >= 0) close(watch_);
+  if (!ownsRoot_) return;
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
+}
+
+std::string KestroProcess::OutputFile(const char* name) const {
+  return root_ + "/" + name + outputTag_ + ".txt";
 }
 
 std::string KestroProcess::HostDir(char letter) const {
@@ -164,9 +181,9 @@ bool KestroProcess::Start(const std::string& program, const std::vector<std::str
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (root_ + "/stdout.txt").c_str(),
+  posix_spawn_file_actions_addopen(&actions, 1, OutputFile("stdout").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/stderr.txt").c_str(),
+  posix_spawn_file_actions_addopen(&actions, 2, OutputFile("stderr").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, (defaultMap_ ? HostDir('H') : HostDir('C')).c_str());
   started_ = Clock::now();
@@ -307,7 +324,7 @@ void KestroProcess::Kill(ExitInfo& info) {
 }
 
 std::string KestroProcess::ErrorOutput() const {
-  std::ifstream in(root_ + "/stderr.txt");
+  std::ifstream in(OutputFile("stderr"));
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -59,6 +59,11 @@ enum class Watch { Events, Polling };
 class KestroProcess {
  public:
   explicit KestroProcess(Watch watch = Watch::Events);
+  // Another program of the same user as first, running beside it: the same
+  // drive map, queue folder, home and profile (first makes them and removes
+  // them), with standard output and error files of its own. Both see each
+  // other's list files on C:, so "listed" is to be watched otherwise.
+  KestroProcess(const KestroProcess& first, Watch watch);
   ~KestroProcess();
   KestroProcess(const KestroProcess&) = delete;
   KestroProcess& operator=(const KestroProcess&) = delete;
@@ -102,11 +107,16 @@ class KestroProcess {
   std::string ErrorOutput() const;
 
  private:
+  void WatchListFiles();
   void ReadWatchEvents();
   void PollFiles();
   void Collect(int status, const rusage& usage, ExitInfo& info);
 
+  std::string OutputFile(const char* name) const;
+
   std::string root_;
+  bool ownsRoot_ = true;
+  std::string outputTag_;  // tells a second program's output files from the first's
   bool defaultMap_ = false;
   Watch mode_;
   int watch_ = -1;

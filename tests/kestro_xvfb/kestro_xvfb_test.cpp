@@ -7,7 +7,9 @@
 // The pictures are kept in the build tree, in screenshots/.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -748,6 +750,193 @@ INSTANTIATE_TEST_SUITE_P(Shutdown, SignalOnXvfb, ::testing::Values(SIGTERM, SIGI
                          [](const auto& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+}  // namespace
+}  // namespace kestro_xvfb
+
+namespace kestro_xvfb {
+namespace {
+
+// Counts the files opened in a folder, as inotify reports them.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& folder) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_OPEN) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~OpenCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Watching() const { return fd_ >= 0; }
+  int Count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; fd_ >= 0 && (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(p);
+        p += sizeof(inotify_event) + event->len;
+        if (event->len) ++count_;
+      }
+    }
+    return count_;
+  }
+
+ private:
+  int fd_ = -1;
+  int count_ = 0;
+};
+
+// Lists with the PKZIP stand-in of binDir; an archive whose name holds
+// "held" only once a release file stands beside it (until then it marks
+// itself running).
+std::string HeldLister(const std::string& binDir) {
+  return "#!/bin/sh\n"
+         "for archive; do :; done\n"
+         "case \"$archive\" in *held*)\n"
+         "  : > \"$archive.running\"\n"
+         "  while [ ! -e \"$archive.release\" ]; do sleep 0.02; done;;\n"
+         "esac\n"
+         "exec \"" + binDir + "/pkzip\" \"$@\"\n";
+}
+
+// Waits for a file to exist while the program runs.
+bool WaitForFile(const std::string& path, KestroProcess& run) {
+  auto until = Clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(path) && Clock::now() < until && run.Running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return std::filesystem::exists(path);
+}
+
+// The lines of a list box, read from a picture, show the members in
+// archive order: as many lines as members, wider lines for longer names.
+void ExpectLinesAreTheMembers(const std::vector<InkLine>& lines,
+                              const std::vector<std::string>& members, const std::string& what) {
+  ASSERT_EQ(lines.size(), members.size()) << what;
+  std::vector<size_t> byName(members.size()), byInk(members.size());
+  std::iota(byName.begin(), byName.end(), 0);
+  std::iota(byInk.begin(), byInk.end(), 0);
+  std::sort(byName.begin(), byName.end(),
+            [&](size_t a, size_t b) { return members[a].size() < members[b].size(); });
+  std::sort(byInk.begin(), byInk.end(), [&](size_t a, size_t b) {
+    return lines[a].right - lines[a].left < lines[b].right - lines[b].left;
+  });
+  EXPECT_EQ(byInk, byName) << what;
+}
+
+class TwoProgramsOnXvfb : public KestroOnXvfb {
+ protected:
+  // Waits for the window of that title and raises it above the other (both
+  // programs put their windows in one place).
+  bool ShowWindow(const std::string& title) {
+    auto until = Clock::now() + std::chrono::seconds(30);
+    while (!(window_ = x_.FindViewable(title)) && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(window_.has_value()) << "no window titled \"" << title << "\"; windows:"
+                                     << Titles();
+    return window_.has_value() && x_.Raise(window_->id);
+  }
+
+  // Reads the list box of the window of that title until it shows as many
+  // lines as members; they must be the members.
+  void ExpectListed(const std::string& title, const std::vector<std::string>& members,
+                    const std::string& screenshot) {
+    ASSERT_TRUE(ShowWindow(title));
+    bool shown = WaitForPicture(
+        [&](const std::vector<InkLine>& lines) { return lines.size() == members.size(); });
+    SaveScreenshot(screenshot);
+    EXPECT_TRUE(shown) << title << ": " << Describe();
+    ExpectLinesAreTheMembers(lines_, members, title + ": " + Describe());
+  }
+
+  // The same for a large archive: its list box full, at an even pitch, of
+  // lines as wide as the first members' names, which are of one length.
+  void ExpectFullOfLargeMembers(const std::string& title, const std::string& screenshot) {
+    ASSERT_TRUE(ShowWindow(title));
+    auto full = [this](const std::vector<InkLine>& lines) {
+      if (lines.size() < 6) return false;
+      int pitch = lines[1].top - lines[0].top;
+      int width = lines[0].right - lines[0].left;
+      for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (std::abs(lines[i].top - lines[i - 1].top - pitch) > 1 ||
+            std::abs(lines[i].right - lines[i].left - width) > 8)
+          return false;
+      }
+      return pitch > 0 && static_cast<int>(lines.size()) >= listArea_.height / pitch - 1;
+    };
+    bool shown = WaitForPicture(full);
+    SaveScreenshot(screenshot);
+    EXPECT_TRUE(shown) << title << ": " << Describe();
+  }
+
+  // Closes the window of that title; its program must end by itself with exit code 0.
+  void CloseAndExpectCleanEnd(const std::string& title, KestroProcess& run) {
+    std::optional<TopWindow> w = x_.FindViewable(title);
+    ASSERT_TRUE(w.has_value()) << title;
+    ASSERT_TRUE(x_.RequestClose(w->id));
+    ExitInfo info;
+    bool ended = run.WaitExit(std::chrono::seconds(20), info);
+    if (!ended) run.Kill(info);
+    EXPECT_TRUE(ended) << title << ": the program did not end within 20 s of its window's close";
+    EXPECT_TRUE(WIFEXITED(info.status) && WEXITSTATUS(info.status) == 0)
+        << title << ": wait status " << info.status << "\n" << run.ErrorOutput();
+  }
+};
+
+// Two programs of one user list an archive each at the same time. The
+// termination queue's name, which also guards the capture and list files on
+// C:, is the user's: while the first one's archiver runs (held here), the
+// second finds the queue taken and keeps trying, its window showing
+// "Opening h:\second.zip..." and an empty list; then it lists. Each window
+// shows its own archive's members. The first archive is large: reading its
+// listing and filling its list box take longer than the second program's
+// tries are apart, so a second run that took the files before the first had
+// read them would show in both lists.
+TEST_F(TwoProgramsOnXvfb, BothListAtOnceEachItsOwnArchive) {
+  std::string bin = KESTRO_PROGRAM;
+  bin.resize(bin.rfind('/'));
+  std::string lister = run_.HostDir('H') + "/held";
+  std::ofstream(lister) << HeldLister(bin);
+  chmod(lister.c_str(), 0755);
+  ASSERT_TRUE(run_.WriteProfile({{"Zipper", "H:\\held"}}));
+  const std::vector<std::string> secondMembers = {"the second archive's longest name.txt", "b.c",
+                                                  "middle sized.h"};
+  std::string error;
+  std::string first = run_.HostDir('H') + "/first-held.zip";
+  std::string second = run_.HostDir('H') + "/second.zip";
+  ASSERT_TRUE(MakeLargeZip(first, 100000, error)) << error;
+  ASSERT_TRUE(MakeZipWithZip(second, secondMembers, error)) << error;
+
+  OpenCounter queueOpens(run_.Root() + "/queues");
+  ASSERT_TRUE(queueOpens.Watching());
+  ASSERT_TRUE(run_.Start(KESTRO_PROGRAM, {first}, server_->Display(), error)) << error;
+  ASSERT_TRUE(WaitForFile(first + ".running", run_)) << "the first listing never ran\n"
+                                                     << run_.ErrorOutput();
+  KestroProcess beside(run_, Watch::Events);
+  int opensBefore = queueOpens.Count();
+  ASSERT_TRUE(beside.Start(KESTRO_PROGRAM, {second}, server_->Display(), error)) << error;
+  // Each try for the queue opens its name's lock file; the first program
+  // opened it once, before its archiver ran.
+  auto until = Clock::now() + std::chrono::seconds(30);
+  while (queueOpens.Count() < opensBefore + 3 && Clock::now() < until && beside.Running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(queueOpens.Count(), opensBefore + 3) << "the second program never waited for the queue\n"
+                                                 << beside.ErrorOutput();
+  // Meanwhile its window is there, titled with its archive, with an empty list.
+  ASSERT_TRUE(ShowWindow("Cratewise [h:\\second.zip]"));
+  bool drawn = WaitForPicture([](const std::vector<InkLine>&) { return true; });
+  SaveScreenshot("kestro_two_programs_second_waits");
+  ASSERT_TRUE(drawn) << "no list box on the screen";
+  EXPECT_TRUE(lines_.empty()) << "listed while the first ran: " << Describe();
+
+  std::ofstream(first + ".release") << "go\n";
+  ExpectFullOfLargeMembers("Cratewise [h:\\first-held.zip]", "kestro_two_programs_first");
+  ExpectListed("Cratewise [h:\\second.zip]", secondMembers, "kestro_two_programs_second");
+  EXPECT_FALSE(x_.FindViewable("Error")) << "an error box is shown; windows:" << Titles();
+  CloseAndExpectCleanEnd("Cratewise [h:\\second.zip]", beside);
+  CloseAndExpectCleanEnd("Cratewise [h:\\first-held.zip]", run_);
+}
 
 }  // namespace
 }  // namespace kestro_xvfb

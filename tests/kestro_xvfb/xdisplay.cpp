@@ -245,6 +245,16 @@ bool XClient::PressKey(uint32_t window, uint32_t keysym, uint16_t modifiers) {
   return ok;
 }
 
+bool XClient::Raise(uint32_t window) {
+  const uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_void_cookie_t cookie =
+      xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_generic_error_t* xerror = xcb_request_check(connection_, cookie);
+  bool ok = xerror == nullptr;
+  free(xerror);
+  return ok;
+}
+
 bool XClient::RequestClose(uint32_t window) {
   uint32_t protocols = Atom("WM_PROTOCOLS");
   uint32_t deleteWindow = Atom("WM_DELETE_WINDOW");

@@ -74,6 +74,9 @@ class XClient {
   // modifiers: X modifier bits held with it (XCB_MOD_MASK_CONTROL 4, Mod1 for Alt 8).
   bool PressKey(uint32_t window, uint32_t keysym, uint16_t modifiers = 0);
 
+  // Puts the window above its siblings, so that all of it can be seen.
+  bool Raise(uint32_t window);
+
   // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
   bool RequestClose(uint32_t window);
   // Gives the window the keyboard focus, as a window manager does when it
