@@ -233,7 +233,12 @@ QFont FontFromPmName(const char* name) {
   bool bold = has(" Bold") || has("Bold");
   bool italic = has(" Italic") || has("Italic");
   while (!face.empty() && face.back() == ' ') face.pop_back();
-  if (face == "Tms Rmn" || face == "Times New Roman" || face == "Times") {
+  if (face == "Helv" || face == "Helvetica") {
+    // Helv is Helvetica: a face of its widths where one is installed, since
+    // DejaVu Sans is about a seventh wider and overruns the room a template
+    // leaves a Helv text.
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  } else if (face == "Tms Rmn" || face == "Times New Roman" || face == "Times") {
     font.setFamily(QStringLiteral("DejaVu Serif"));
     font.setStyleHint(QFont::Serif);
   } else if (face == "Courier" || face == "System Monospaced" || face == "System VIO") {

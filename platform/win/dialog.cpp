@@ -166,11 +166,11 @@ bool HandleDialogKey(HWND hwndDlg, USHORT fs, USHORT ch, USHORT vk) {
 
 }  // namespace
 
-void DialogUnits(HWND hwndDlg, double* px, double* py) {
-  char font[128] = "8.Helv";
-  ULONG found = 0;
-  WinQueryPresParam(hwndDlg, PP_FONTNAMESIZE, 0, &found, sizeof font - 1, font, 0);
-  font[sizeof font - 1] = 0;
+// PM measures dialog units in the system font's character cell (a quarter
+// of its width, an eighth of its height), whatever font the template gives
+// its controls: a template's sizes leave room for its texts in that font.
+void DialogUnits(HWND, double* px, double* py) {
+  const std::string font = "10.System Proportional";
   double cx = 6, cy = 12;
   OnGui([&] { TheBackend().FontMetrics(font, &cx, &cy); });
   *px = cx / 4.0;

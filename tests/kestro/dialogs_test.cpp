@@ -18,6 +18,11 @@
 #include "qtwin.h"
 #include "resources.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QWidget>
 
 using namespace os2p::testing;
@@ -123,6 +128,70 @@ TEST(DialogPattern, PathFieldsTakeTwoHundredFiftyFiveCharacters) {
         EXPECT_EQ(s.DialogField(id), typed.substr(0, 255)) << d.title << " field " << id;
       }
       s.Require(s.PressButton(DID_CANCEL));
+      s.Require(s.WaitForNoDialog());
+    }
+  });
+  ExpectRan(r);
+}
+
+// Every text of every dialog fits its control in the font it is drawn
+// with: a label, check box or button that needs more room than its template
+// gives it loses its end (a colon, a letter) on the screen.
+TEST(DialogPattern, EveryTextFitsItsControl) {
+  struct {
+    USHORT usCommand;
+    const char* title;
+    USHORT usClose = DID_CANCEL;
+  } dialogs[] = {{IDM_NEW, "New archive"},
+                 {IDM_SETTINGS, "Settings"},
+                 {IDM_ARCHIVERS, "Archivers"},
+                 {IDM_ABOUT, "Product Information", DID_OK},
+                 {IDM_ADD, "Add Files to archive"},
+                 {IDM_DELETE, "Delete files from archive"},
+                 {IDM_EXTRACT, "Extract files from archive"}};
+  StartOptions start = StartedBefore();
+  start.args = {"C:\\ARC\\FIT.ZIP"};
+  start.files["C:\\ARC\\FIT.ZIP"] = MakeZip(kMembers);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    s.Require(s.WaitForStatus("Ready"));
+    for (const auto& d : dialogs) {
+      HWND dialog = OpenDialog(s, d.usCommand, d.title);
+      std::vector<std::string> cut;
+      int checked = 0;
+      OnProgramThread(s, [&] {
+        QWidget* frame = os2p::qt::WidgetOf(dialog);
+        if (!frame) return;
+        for (QWidget* w : frame->findChildren<QWidget*>()) {
+          QString text;
+          int needs = 0;
+          if (auto* label = qobject_cast<QLabel*>(w)) {
+            text = label->text();
+            needs = label->sizeHint().width();
+          } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+            // The style's least button width is no text's need: the text and its edges.
+            text = push->text();
+            needs = push->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 4;
+          } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            // A check box or radio button: its indicator, the gap, the text.
+            bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
+            QStyle* style = button->style();
+            text = button->text();
+            needs = style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth
+                                             : QStyle::PM_IndicatorWidth, nullptr, button) +
+                    style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
+                                             : QStyle::PM_CheckBoxLabelSpacing, nullptr, button) +
+                    button->fontMetrics().horizontalAdvance(QString(text).remove('&'));
+          }
+          if (text.isEmpty() || !w->isVisible()) continue;
+          ++checked;
+          if (needs > w->width())
+            cut.push_back(text.toStdString() + " needs " + std::to_string(needs) + " pixels, has " +
+                          std::to_string(w->width()));
+        }
+      });
+      EXPECT_GT(checked, 0) << d.title;
+      EXPECT_TRUE(cut.empty()) << d.title << ": " << ::testing::PrintToString(cut);
+      s.Require(s.PressButton(d.usClose));
       s.Require(s.WaitForNoDialog());
     }
   });
