@@ -15,6 +15,7 @@
 
 #include "errors.h"
 #include "hostfs.h"
+#include "hostlookup.h"
 #include "hostpath.h"
 #include "os2dosfile.h"
 #include "wildcard.h"
@@ -100,9 +101,9 @@ std::vector<std::string> HostDirsOf(const DosLocation& where, size_t depth) {
   std::vector<std::string> dirs;
   std::vector<std::string> parts(where.parts.begin(), where.parts.begin() + depth);
   for (const std::string& root : where.hostRoots) {
-    Resolved r = ResolveUnder(root, parts);
+    dosrules::HostLookup r = dosrules::LookUpBelow(root, parts);
     struct stat st;
-    if (r.existing == parts.size() && stat(r.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (r.found == parts.size() && stat(r.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       dirs.push_back(r.path);
   }
   return dirs;

@@ -12,10 +12,15 @@
 #include <map>
 #include <mutex>
 
+#include "hostlookup.h"
 #include "hostpath.h"
 
 namespace os2p::fs {
 namespace {
+
+using dosrules::FindEntry;
+using dosrules::HostLookup;
+using dosrules::LookUpBelow;
 
 constexpr size_t kMaxDosPath = CCHMAXPATH - 1;  // characters, without the NUL
 
@@ -304,37 +309,37 @@ APIRET ToHostPathLocked(MapState& state, const char* dosPath, std::string& hostP
   const Drive& drive = *FindDrive(state, parsed.letter);
   if (drive.overlay.empty() && KnownSpelling(state, parsed, hostPath)) return NO_ERROR;
   const size_t last = parsed.parts.size();
-  auto verdict = [&](const Resolved& r) {
-    return r.existing == last || r.placeExists ? NO_ERROR : ERROR_PATH_NOT_FOUND;
+  auto verdict = [&](const HostLookup& r) {
+    return r.found == last || r.placeExists ? NO_ERROR : ERROR_PATH_NOT_FOUND;
   };
   if (drive.overlay.empty()) {
-    Resolved r = ResolveUnder(drive.root, parsed.parts);
+    HostLookup r = LookUpBelow(drive.root, parsed.parts);
     hostPath = r.path;
     return verdict(r);
   }
-  Resolved copy = ResolveUnder(drive.overlay, parsed.parts);
+  HostLookup copy = LookUpBelow(drive.overlay, parsed.parts);
   if (forWrite) {
     MakeHostDirs(drive.overlay);
     if (!copy.placeExists && last > 0) {
       // Mirror the installed side's directories so the write has a place to land.
-      Resolved installed = ResolveUnder(drive.root, parsed.parts);
+      HostLookup installed = LookUpBelow(drive.root, parsed.parts);
       if (installed.placeExists) {
         std::vector<std::string> dirs(parsed.parts.begin(), parsed.parts.end() - 1);
         for (size_t i = 0; i < dirs.size(); ++i)
           dirs[i] = installed.names[i];
         MakeHostDirs(JoinHost(drive.overlay, dirs));
-        copy = ResolveUnder(drive.overlay, parsed.parts);
+        copy = LookUpBelow(drive.overlay, parsed.parts);
       }
     }
     hostPath = copy.path;
     return verdict(copy);
   }
-  if (copy.existing == last) {
+  if (copy.found == last) {
     hostPath = copy.path;
     return NO_ERROR;
   }
-  Resolved installed = ResolveUnder(drive.root, parsed.parts);
-  if (installed.existing == last || verdict(copy) != NO_ERROR) {
+  HostLookup installed = LookUpBelow(drive.root, parsed.parts);
+  if (installed.found == last || verdict(copy) != NO_ERROR) {
     hostPath = installed.path;
     return verdict(installed);
   }
@@ -411,9 +416,9 @@ std::vector<std::string> ProgramCandidates(const std::string& name) {
 bool FindInHostDir(const std::string& dir, const std::string& name, std::string& found,
                    bool (*isProgram)(const std::string&)) {
   for (const std::string& candidate : ProgramCandidates(name)) {
-    std::string match;
-    if (MatchInDir(dir, candidate, match) && isProgram(JoinHost(dir, match))) {
-      found = JoinHost(dir, match);
+    std::optional<std::string> match = FindEntry(dir, candidate);
+    if (match && isProgram(JoinHost(dir, *match))) {
+      found = JoinHost(dir, *match);
       return true;
     }
   }
@@ -487,9 +492,9 @@ void KeepHostSpelling(const std::string& dosPath) {
   ParsedDos parsed;
   if (ParseDosLocked(state, dosPath.c_str(), parsed) != NO_ERROR) return;
   if (!FindDrive(state, parsed.letter)->overlay.empty()) return;
-  Resolved r = ResolveUnder(FindDrive(state, parsed.letter)->root, parsed.parts);
+  HostLookup r = LookUpBelow(FindDrive(state, parsed.letter)->root, parsed.parts);
   struct stat st;
-  if (r.existing == parsed.parts.size() && lstat(r.path.c_str(), &st) == 0)
+  if (r.found == parsed.parts.size() && lstat(r.path.c_str(), &st) == 0)
     KeepSpellingLocked(state, SpellingKey(parsed), r.path);
 }
 
@@ -506,8 +511,8 @@ static std::vector<std::string> HostDirsOf(const char* dosDir) {
   const Drive& drive = *FindDrive(state, parsed.letter);
   for (const std::string* root : {&drive.overlay, &drive.root}) {
     if (root->empty()) continue;
-    Resolved r = ResolveUnder(*root, parsed.parts);
-    if (r.existing == parsed.parts.size()) dirs.push_back(r.path);
+    HostLookup r = LookUpBelow(*root, parsed.parts);
+    if (r.found == parsed.parts.size()) dirs.push_back(r.path);
   }
   return dirs;
 }

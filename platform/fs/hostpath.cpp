@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,59 +89,6 @@ std::string ExtensionOf(const std::string& name) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
   if (dot == 0 || (slash != std::string::npos && dot == slash + 1)) return "";
   return name.substr(dot);
-}
-
-bool MatchInDir(const std::string& dir, const std::string& name, std::string& match) {
-  struct stat st;
-  if (lstat(JoinHost(dir, name).c_str(), &st) == 0) {
-    match = name;
-    return true;
-  }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
-  std::string lowered = LowerAscii(name);
-  std::string best;
-  bool found = false;
-  while (dirent* entry = readdir(d)) {
-    std::string candidate = entry->d_name;
-    if (candidate.size() != name.size() || LowerAscii(candidate) != lowered) continue;
-    if (!found || candidate < best) best = candidate;
-    found = true;
-  }
-  closedir(d);
-  if (found) match = best;
-  return found;
-}
-
-Resolved ResolveUnder(const std::string& root, const std::vector<std::string>& parts) {
-  Resolved r;
-  r.path = root;
-  bool onDisk = true;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string name = parts[i];
-    if (onDisk) {
-      struct stat st;
-      bool parentIsDir = stat(r.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-      std::string match;
-      if (parentIsDir && MatchInDir(r.path, name, match)) {
-        name = match;
-        ++r.existing;
-      } else {
-        onDisk = false;
-      }
-    }
-    if (i + 1 == parts.size()) {
-      struct stat st;
-      r.placeExists = stat(r.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    r.names.push_back(name);
-    r.path = JoinHost(r.path, name);
-  }
-  if (parts.empty()) {
-    struct stat st;
-    r.placeExists = stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  }
-  return r;
 }
 
 }  // namespace os2p::fs

@@ -24,17 +24,4 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 // ".ext" of the last component, or "".
 std::string ExtensionOf(const std::string& name);
 
-// The entry of dir named name: the exact name when it exists, else the first
-// (in byte order) whose name matches ignoring ASCII case.
-bool MatchInDir(const std::string& dir, const std::string& name, std::string& match);
-
-struct Resolved {
-  std::string path;                // host path
-  size_t existing = 0;             // leading components found on disk
-  std::vector<std::string> names;  // each component as found, or as given past `existing`
-  bool placeExists = false;        // the directory that holds the last component exists
-};
-// Walks parts below root, matching each existing component case-insensitively.
-Resolved ResolveUnder(const std::string& root, const std::vector<std::string>& parts);
-
 }  // namespace os2p::fs

@@ -16,6 +16,7 @@
 
 #include "dosnames.h"
 #include "extractor.h"
+#include "hostlookup.h"
 #include "listingformat.h"
 #include "lzhreader.h"
 #include "lzhwriter.h"
@@ -35,7 +36,7 @@ struct Opened {
 
 Opened FindArchive(const std::string& given) {
   Opened a;
-  a.path = ResolvePath(given);
+  a.path = dosrules::LookUpHostPath(given);
   a.exists = ::stat(a.path.c_str(), &a.st) == 0;
   // The new archive replaces the file a link points at, not the link.
   if (a.exists) {
@@ -348,7 +349,7 @@ int DeleteFromArchive(const CommandLine& line) {
 int ExtractFromArchive(const CommandLine& line) {
   Opened archive = FindArchive(line.archive);
   if (!archive.exists) return Fail("cannot open " + line.archive + ": no such archive");
-  std::string target = line.names.empty() ? "." : ResolvePath(line.names[0]);
+  std::string target = line.names.empty() ? "." : dosrules::LookUpHostPath(line.names[0]);
   std::vector<std::string> patterns;
   if (line.names.size() > 1) patterns.assign(line.names.begin() + 1, line.names.end());
 

@@ -1,21 +1,8 @@
 #include "dosnames.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <vector>
-
 #include "wildcard.h"
 
 namespace lh {
-namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
 
 // On this host README and readme are two files, so a literal name selects
 // only the member of exactly that name; only a pattern with wildcards
@@ -38,37 +25,5 @@ std::string SlashSeparated(const std::string& name) {
 }
 
 bool SameMemberName(const std::string& a, const std::string& b) { return dosrules::SameName(a, b); }
-
-std::string ResolvePath(const std::string& path) {
-  if (path.empty() || Exists(path)) return path;
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    parts.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  std::string out = path[0] == '/' ? "/" : "";
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    std::string base = out.empty() ? "." : out;
-    std::string candidate = out + (out.empty() || out.back() == '/' ? "" : "/") + part;
-    if (!Exists(candidate) && part != "." && part != "..") {
-      if (DIR* d = ::opendir(base.c_str())) {
-        while (dirent* de = ::readdir(d)) {
-          if (dosrules::SameName(de->d_name, part)) {
-            candidate = out + (out.empty() || out.back() == '/' ? "" : "/") + de->d_name;
-            break;
-          }
-        }
-        ::closedir(d);
-      }
-    }
-    out = candidate;
-  }
-  if (!path.empty() && path.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
-  return out;
-}
 
 }  // namespace lh

@@ -1,6 +1,6 @@
 // DOS-style names on a Unix disk: member names chosen by the command line's
 // names and patterns (patterns match by the DOS rules of dosrules/wildcard.h),
-// '\' taken as '/', and paths found whatever the case of their letters.
+// and '\' taken as '/'.
 #pragma once
 
 #include <string>
@@ -12,11 +12,6 @@ namespace lh {
 // all) that is the member itself or a directory (with or without its '/')
 // holding it.
 bool MemberMatches(const std::string& pattern, const std::string& member);
-
-// The path as it exists on disk: each component taken as written when it
-// exists, else the one entry of its directory that matches it without case.
-// Components that exist in no case are kept as written.
-std::string ResolvePath(const std::string& path);
 
 // Whether two member names are the same name to DOS.
 bool SameMemberName(const std::string& a, const std::string& b);

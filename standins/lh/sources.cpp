@@ -6,6 +6,7 @@
 #include <map>
 
 #include "dosnames.h"
+#include "hostlookup.h"
 #include "wildcard.h"
 
 namespace lh {
@@ -111,9 +112,9 @@ bool CollectSources(const std::vector<std::string>& filespecs, bool recurse, con
     if (dosrules::HasWildcards(last)) {
       std::string prefix;
       if (recurse && CleanRelative(dirPart, &clean) && !clean.empty()) prefix = clean + "/";
-      collect.Walk(dirPart.empty() ? "" : ResolvePath(dirPart), last, prefix);
+      collect.Walk(dirPart.empty() ? "" : dosrules::LookUpHostPath(dirPart), last, prefix);
     } else {
-      std::string path = ResolvePath(filespec);
+      std::string path = dosrules::LookUpHostPath(filespec);
       struct stat st;
       if (::stat(path.c_str(), &st) == 0) {
         std::string name = recurse && CleanRelative(filespec, &clean) && !clean.empty() ? clean : BaseName(path);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostpath.h"
+#include "hostlookup.h"
 
 namespace standin {
 namespace {
@@ -143,7 +144,7 @@ zip_t* OpenShifted(const std::string& path, uint64_t base) {
 
 OpenedArchive Open(const std::string& given, int flags) {
   OpenedArchive result;
-  std::string path = ResolveCase(given);
+  std::string path = dosrules::LookUpHostPath(given);
   result.path = path;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {

@@ -3,33 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
-#include <strings.h>
 #include <unistd.h>
 
+#include "hostlookup.h"
 #include "wildcard.h"
 
 namespace standin {
 namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// The entry of `dir` that equals `name` without regard to case, or "".
-std::string FindCaseless(const std::string& dir, const std::string& name) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
 
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
@@ -120,38 +100,6 @@ void SplitLast(std::string_view path, std::string& dir, std::string& last) {
   }
 }
 
-std::string ResolveCase(const std::string& given) {
-  if (given.empty() || Exists(given)) return given;
-  // A relative DOS path reaches a host program as written, backslashes and
-  // all; a name that really holds a backslash has been found above.
-  std::string path = given;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  if (Exists(path)) return path;
-  std::string done = path[0] == '/' ? "/" : "";
-  size_t pos = path[0] == '/' ? 1 : 0;
-  bool lost = false;  // once a component is missing, the rest is kept as written
-  while (pos <= path.size()) {
-    size_t slash = path.find('/', pos);
-    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-    if (!part.empty()) {
-      std::string candidate = Join(done, part);
-      if (!lost && !Exists(candidate)) {
-        std::string match = FindCaseless(done, part);
-        if (!match.empty())
-          candidate = Join(done, match);
-        else
-          lost = true;
-      }
-      done = candidate;
-    }
-    if (slash == std::string::npos) break;
-    pos = slash + 1;
-  }
-  if (!path.empty() && path.back() == '/' && done.back() != '/') done += '/';
-  return done;
-}
-
 std::string LexicalNormal(std::string_view path) {
   bool absolute = !path.empty() && path[0] == '/';
   std::vector<std::string_view> parts;
@@ -193,7 +141,7 @@ std::string StoredName(std::string_view path, bool storePaths) {
 
 std::vector<FoundFile> ExpandSpec(const std::string& filespec, bool recurse) {
   std::vector<FoundFile> found;
-  std::string resolved = ResolveCase(filespec);
+  std::string resolved = dosrules::LookUpHostPath(filespec);
   struct stat st;
   if (stat(resolved.c_str(), &st) == 0) {
     if (S_ISREG(st.st_mode)) {

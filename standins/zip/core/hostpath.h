@@ -1,6 +1,7 @@
 // Host paths as the stand-ins meet them: the command processor has already
 // turned DOS paths into host paths, but names may still differ from the disk
-// in case, and file patterns may still hold wildcards.
+// in case (dosrules/hostlookup.h finds them), and file patterns may still
+// hold wildcards.
 #pragma once
 
 #include <string>
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace standin {
-
-// The path itself when it exists; otherwise, with '\' read as '/', each
-// component that does not exist as written is replaced by the first
-// directory entry that equals it without regard to case. Components with no
-// such entry stay as written.
-std::string ResolveCase(const std::string& path);
 
 // "a//b/./c/../d" -> "a/b/d". A ".." that would climb above the start of a
 // relative path, or above "/", is dropped.

@@ -20,9 +20,9 @@
 #include "../core/selector.h"
 #include "../core/tempfile.h"
 #include "../core/zipformat.h"
-#include "../core/hostpath.h"
 #include "../core/report.h"
 #include "memberpath.h"
+#include "hostlookup.h"
 
 namespace standin {
 namespace {
@@ -313,7 +313,7 @@ class Extractor {
 }  // namespace
 
 int ExtractArchive(const ExtractRequest& request) {
-  std::string path = ResolveCase(request.archive);
+  std::string path = dosrules::LookUpHostPath(request.archive);
   ZipReader reader;
   bool missing = access(path.c_str(), F_OK) != 0;
   if (missing || !reader.Open(path)) {
@@ -341,7 +341,7 @@ int ExtractArchive(const ExtractRequest& request) {
     for (size_t i : picked) chosen[i] = true;
   }
 
-  std::string target = ResolveCase(request.target);
+  std::string target = dosrules::LookUpHostPath(request.target);
   if (!MakeTargetDirectory(target)) {
     Say("cannot make target directory " + Printable(request.target) + ": " + Errno());
     return kExitWriteFailed;

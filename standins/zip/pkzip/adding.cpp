@@ -17,6 +17,7 @@
 #include "../core/zipformat.h"
 #include "../core/zipwriter.h"
 #include "zipper.h"
+#include "hostlookup.h"
 
 namespace standin {
 namespace {
@@ -100,7 +101,7 @@ int AddToArchive(const AddRequest& request) {
   }
 
   struct stat archiveInfo;
-  std::string archivePath = ResolveCase(request.archive);
+  std::string archivePath = dosrules::LookUpHostPath(request.archive);
   bool archiveExists = stat(archivePath.c_str(), &archiveInfo) == 0;
   if (request.mode == AddMode::Freshen && !archiveExists)
     return Refuse("cannot freshen " + Printable(request.archive) + ": no such archive", kExitBadArchive);

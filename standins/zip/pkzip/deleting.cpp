@@ -5,12 +5,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../core/hostpath.h"
 #include "../core/report.h"
 #include "../core/selector.h"
 #include "../core/zipformat.h"
 #include "../core/zipwriter.h"
 #include "zipper.h"
+#include "hostlookup.h"
 
 namespace standin {
 
@@ -19,7 +19,7 @@ int DeleteFromArchive(const std::string& archive, const std::vector<std::string>
     Say("no members named to delete");
     return kExitBadCommand;
   }
-  std::string path = ResolveCase(archive);
+  std::string path = dosrules::LookUpHostPath(archive);
   if (access(path.c_str(), F_OK) != 0) {
     Say("cannot find archive " + Printable(archive));
     return kExitBadArchive;

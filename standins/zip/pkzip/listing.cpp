@@ -12,10 +12,10 @@
 
 #include <unistd.h>
 
-#include "../core/hostpath.h"
 #include "../core/zipformat.h"
 #include "../core/report.h"
 #include "zipper.h"
+#include "hostlookup.h"
 
 namespace standin {
 namespace {
@@ -147,7 +147,7 @@ const std::string kClosingRule = std::string("---------") + "  " + "      " + " 
 // it streams through again for the lines, never held in memory.
 int ListArchive(const std::string& archive) {
   ZipReader reader;
-  std::string path = ResolveCase(archive);
+  std::string path = dosrules::LookUpHostPath(archive);
   bool missing = access(path.c_str(), F_OK) != 0;
   if (missing || !reader.Open(path)) {
     Say((missing ? "cannot find archive " : "not a usable ZIP archive: ") + Printable(archive) +

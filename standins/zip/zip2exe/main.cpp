@@ -22,6 +22,7 @@
 #include "../core/hostpath.h"
 #include "../core/report.h"
 #include "../pkunzip/memberpath.h"
+#include "hostlookup.h"
 
 extern char** environ;
 
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
     Say("usage: zip2exe archive");
     return kExitBadCommand;
   }
-  std::string archive = ResolveCase(line.operands[0]);
+  std::string archive = dosrules::LookUpHostPath(line.operands[0]);
   ZipReader reader;
   bool missing = access(archive.c_str(), F_OK) != 0;
   if (missing || !reader.Open(archive) || reader.leadingBytes() > 0) {
