@@ -15,11 +15,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "dosboxconf.h"
 #include "hostfs.h"
+#include "hostlookup.h"
 #include "vdmrun_image.h"
 
 extern char** environ;
@@ -182,16 +184,14 @@ bool WriteText(const stdfs::path& path, const std::string& text) {
   return WriteFile(path, text.data(), text.size());
 }
 
+// A file DOS wrote, whatever case it gave the name.
 std::string ReadFileCaseBlind(const stdfs::path& dir, const std::string& name) {
-  std::error_code ec;
-  for (const auto& entry : stdfs::directory_iterator(dir, ec)) {
-    if (strcasecmp(entry.path().filename().c_str(), name.c_str()) != 0) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  return {};
+  std::optional<std::string> found = dosrules::FindEntry(dir.string(), name);
+  if (!found) return {};
+  std::ifstream in(dir / *found, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The run's own folder, removed with everything in it when the run is over.
