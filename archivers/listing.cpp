@@ -95,6 +95,9 @@ PCSZ AfterLastBlank(PCSZ pszLine) {
 void WriteMemberLine(std::FILE* pList, PCSZ pszStart, PCSZ pszEnd) {
   while (pszStart < pszEnd && IsBlank(*pszStart)) ++pszStart;
   while (pszEnd > pszStart && IsBlank(pszEnd[-1])) --pszEnd;
-  std::fwrite(pszStart, 1, static_cast<size_t>(pszEnd - pszStart), pList);
-  std::fputs("*\n", pList);
+  // One write a line: the list file is written a member at a time.
+  static thread_local std::string strLine;
+  strLine.assign(pszStart, static_cast<size_t>(pszEnd - pszStart));
+  strLine += "*\n";
+  std::fwrite(strLine.data(), 1, strLine.size(), pList);
 }

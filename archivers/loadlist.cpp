@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "assertion.h"
@@ -10,28 +11,43 @@
 
 static const char szModule[] = "arcfunc";
 
-// The whole list file, read in large blocks, with one NUL to spare behind it.
-static std::vector<char> ReadWholeFile(std::FILE* fin) {
-  std::vector<char> text;
+// The whole list file, with one byte to spare behind it. The buffer is
+// sized from the file and not cleared first: a listing of a million members
+// is tens of megabytes, and each byte is written once, by the read.
+struct FileText {
+  std::unique_ptr<char[]> pchText;
   size_t cb = 0;
+};
+
+static FileText ReadWholeFile(std::FILE* fin) {
+  long cbFile = std::fseek(fin, 0, SEEK_END) == 0 ? std::ftell(fin) : -1;
+  std::rewind(fin);
+  size_t cbRoom = cbFile > 0 ? size_t(cbFile) : 0;
+  FileText text;
+  text.pchText.reset(new char[cbRoom + 1]);
   for (;;) {
-    text.resize(cb + (1 << 20));
-    size_t cbRead = std::fread(text.data() + cb, 1, text.size() - cb, fin);
-    cb += cbRead;
-    if (cbRead == 0) break;
+    text.cb += std::fread(text.pchText.get() + text.cb, 1, cbRoom - text.cb, fin);
+    if (text.cb < cbRoom) break;
+    int ch = std::fgetc(fin);
+    if (ch == EOF) break;
+    // The file grew after it was measured: read on in a larger buffer.
+    cbRoom = cbRoom * 2 + 4096;
+    std::unique_ptr<char[]> pchLarger(new char[cbRoom + 1]);
+    std::memcpy(pchLarger.get(), text.pchText.get(), text.cb);
+    text.pchText = std::move(pchLarger);
+    text.pchText[text.cb++] = static_cast<char>(ch);
   }
-  text.resize(cb + 1);
-  text[cb] = '\0';
+  text.pchText[text.cb] = '\0';
   return text;
 }
 
 // Each line's name, ended in place by a NUL: the name is what stands before
 // the line's last "*" (a line without one is taken whole), and the line
 // ends in front of its line end.
-static std::vector<PSZ> NamesInPlace(std::vector<char>& text) {
+static std::vector<PSZ> NamesInPlace(FileText& text) {
   std::vector<PSZ> names;
-  char* pch = text.data();
-  char* pchFileEnd = text.data() + text.size() - 1;
+  char* pch = text.pchText.get();
+  char* pchFileEnd = pch + text.cb;
   while (pch < pchFileEnd) {
     auto* pchLineEnd = static_cast<char*>(std::memchr(pch, '\n', size_t(pchFileEnd - pch)));
     if (!pchLineEnd) pchLineEnd = pchFileEnd;
@@ -58,7 +74,7 @@ void LoadFileList(HWND hwndList) {
   WinSendMsg(hwndList, LM_DELETEALL, 0, 0);
 
   // All names stay in one buffer and reach the list box in one batch.
-  std::vector<char> text = ReadWholeFile(fin);
+  FileText text = ReadWholeFile(fin);
   std::fclose(fin);
   std::vector<PSZ> items = NamesInPlace(text);
   if (!items.empty()) {

@@ -9,6 +9,7 @@
 
 #include "hostfs.h"
 #include "os2crt.h"
+#include "unlinkfile.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ int crt_remove(const char* pszDosPath) {
   std::string host;
   if (!Resolve(pszDosPath, true, host)) return -1;
   if (RefusedAsReadOnly(host)) return -1;
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return os2p::fs::UnlinkHostFile(host);
   return std::remove(host.c_str());
 }
 

@@ -18,6 +18,7 @@
 #include "hostlookup.h"
 #include "hostpath.h"
 #include "os2dosfile.h"
+#include "unlinkfile.h"
 #include "wildcard.h"
 
 namespace os2p::fs {
@@ -315,7 +316,7 @@ APIRET APIENTRY DosDelete(PCSZ pszFile) {
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
   // The read-only attribute protects a file from everyone, root included.
   if (IsReadOnlyFile(host)) return ERROR_ACCESS_DENIED;
-  if (unlink(host.c_str()) != 0) return ErrorFromErrno(errno);
+  if (UnlinkHostFile(host) != 0) return ErrorFromErrno(errno);
   return NO_ERROR;
 }
 

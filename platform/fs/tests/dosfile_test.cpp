@@ -272,6 +272,34 @@ TEST(RunTimeFiles, ReadOnlyAttributeRefusesWritingAndDeletingEvenForRoot) {
   EXPECT_EQ(access(host.c_str(), F_OK), -1);
 }
 
+// A large file (whose space is given back after the call) is gone by name
+// when the delete returns, by either call, and its name can be used again
+// at once without the old file's end reaching the new one.
+TEST(RunTimeFiles, LargeFileIsGoneWhenTheDeleteReturns) {
+  ScopedTestDrives drives;
+  const std::string large(3u << 20, 'x');
+  for (int viaDos = 0; viaDos < 2; ++viaDos) {
+    SCOPED_TRACE(viaDos ? "DosDelete" : "crt_remove");
+    std::string host = drives.WriteFile('C', "fv.cap", large);
+    if (viaDos) {
+      EXPECT_EQ(DosDelete("c:\\fv.cap"), NO_ERROR);
+    } else {
+      EXPECT_EQ(crt_remove("c:\\fv.cap"), 0);
+    }
+    EXPECT_EQ(access(host.c_str(), F_OK), -1);
+    EXPECT_EQ(errno, ENOENT);
+    std::FILE* f = crt_fopen("c:\\fv.cap", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_TRUE(ReadHost(drives.HostDir('C') + "/fv.cap") == "new");
+    EXPECT_EQ(crt_remove("c:\\fv.cap"), 0);
+  }
+  // A missing file is still refused by both.
+  EXPECT_EQ(crt_remove("c:\\fv.cap"), -1);
+  EXPECT_EQ(DosDelete("c:\\fv.cap"), (APIRET)ERROR_FILE_NOT_FOUND);
+}
+
 TEST(RunTimeFiles, CaptureFileOnThePrivateDrive) {
   ScopedTestDrives drives;
   std::FILE* f = crt_fopen("c:\\fv.cap", "w");
