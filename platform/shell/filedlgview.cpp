@@ -173,7 +173,12 @@ FileDialogAnswer FileDialogView::Run() {
                              : QGuiApplication::primaryScreen()->availableGeometry();
     ui.window.move(area.center() - QPoint(210, 160));
   }
+  // As PM's file dialog: the keyboard starts in the name field, its text
+  // selected, so that a typed name replaces the pattern.
+  ui.name->setFocus(Qt::OtherFocusReason);
+  ui.name->selectAll();
   ui.window.show();
+  ui.window.activateWindow();
   ULONG result = loop.Run(DID_CANCEL);
   ui.window.hide();
   return result == DID_OK ? answer : std::nullopt;

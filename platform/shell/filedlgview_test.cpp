@@ -98,6 +98,33 @@ TEST(FileDialogOnScreen, ShowsTheDriveMapAndMatchingFilesAndReturnsTheChoice) {
   WinDestroyMsgQueue(hmq);
 }
 
+// The dialog opens with the keyboard in the name field and the pattern
+// there selected: what the user types first replaces it.
+TEST(FileDialogOnScreen, OpensWithTheNameFieldFocusedAndItsPatternSelected) {
+  os2p::fs::ScopedTestDrives drives;
+  HAB hab = WinInitialize(0);
+  HMQ hmq = WinCreateMsgQueue(hab, 0);
+  ASSERT_NE(hmq, 0u);
+  os2p::shell::SetFileDialogPresenter({});
+  bool focused = false;
+  QString selected;
+  WhenDialogShown([&](QWidget* dialog) {
+    auto* name = dialog->findChild<QLineEdit*>();
+    focused = dialog->focusWidget() == name;
+    selected = name->selectedText();
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  });
+  FILEDLG fd;
+  std::memset(&fd, 0, sizeof fd);
+  fd.cbSize = sizeof fd;
+  fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  std::strcpy(fd.szFullFile, "*.ZIP");
+  EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
+  EXPECT_TRUE(focused) << "the keyboard is not in the name field";
+  EXPECT_EQ(selected.toStdString(), "*.ZIP");
+  WinDestroyMsgQueue(hmq);
+}
+
 // "*.EXE" finds host programs too, which have no extension here; a pattern
 // typed into the name field shows the files it matches.
 TEST(FileDialogOnScreen, ProgramPatternShowsHostProgramsAndThePatternCanBeChanged) {
