@@ -26,24 +26,42 @@ BOOL LineReader::Refill() {
 BOOL LineReader::Next() {
   strLine.clear();
   fLineEnd = FALSE;
-  BOOL fAny = FALSE;
+  BOOL fGathering = FALSE;
+  CHAR* pchText = nullptr;
   for (;;) {
     if (ichNext >= achBlock.size() && !Refill()) break;
-    fAny = TRUE;
-    const CHAR* pchStart = achBlock.data() + ichNext;
+    CHAR* pchStart = achBlock.data() + ichNext;
     size_t cchLeft = achBlock.size() - ichNext;
-    auto* pchEnd = static_cast<const CHAR*>(std::memchr(pchStart, '\n', cchLeft));
-    if (pchEnd) {
-      strLine.append(pchStart, static_cast<size_t>(pchEnd - pchStart));
-      ichNext += static_cast<size_t>(pchEnd - pchStart) + 1;
-      fLineEnd = TRUE;
-      break;
+    auto* pchEnd = static_cast<CHAR*>(std::memchr(pchStart, '\n', cchLeft));
+    if (!pchEnd) {
+      strLine.append(pchStart, cchLeft);
+      ichNext = achBlock.size();
+      fGathering = TRUE;
+      continue;
     }
-    strLine.append(pchStart, cchLeft);
-    ichNext = achBlock.size();
+    size_t cch = static_cast<size_t>(pchEnd - pchStart);
+    ichNext += cch + 1;
+    fLineEnd = TRUE;
+    if (fGathering) {
+      strLine.append(pchStart, cch);
+    } else {
+      // The whole line lies in the block: it ends where its line end was.
+      *pchEnd = '\0';
+      pchText = pchStart;
+      cchText = cch;
+    }
+    break;
   }
-  if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-  return fAny;
+  if (!pchText) {
+    if (!fGathering) return FALSE;
+    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+    pszText = strLine.c_str();
+    cchText = strLine.size();
+    return TRUE;
+  }
+  if (cchText > 0 && pchText[cchText - 1] == '\r') pchText[--cchText] = '\0';
+  pszText = pchText;
+  return TRUE;
 }
 
 long LineReader::Tell() const {

@@ -18,10 +18,11 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Reads the next line. Its line end is not part of Text(); HadLineEnd()
-  // tells whether there was one (the last line of a file may lack it).
+  // tells whether there was one (the last line of a file may lack it). A
+  // carriage return before the line end is not part of it either.
   BOOL Next();
-  PCSZ Text() const { return strLine.c_str(); }
-  size_t Length() const { return strLine.size(); }
+  PCSZ Text() const { return pszText; }
+  size_t Length() const { return cchText; }
   BOOL HadLineEnd() const { return fLineEnd; }
 
   // Where the next line begins in the file, and going back there: the file
@@ -33,6 +34,10 @@ class LineReader {
   BOOL Refill();
 
   std::FILE* pFile;
+  // The line: inside the block, ended in place where its line end was, or
+  // gathered in strLine when it runs across blocks. Valid until Next.
+  PCSZ pszText = "";
+  size_t cchText = 0;
   std::string strLine;
   BOOL fLineEnd = FALSE;
   std::vector<CHAR> achBlock;  // read ahead, from the file's position lBlock

@@ -166,6 +166,39 @@ TEST(InfoZipListing, ACommentShapedLikeTheListingHidesNoMember) {
   EXPECT_EQ(plain.listFile, ListOf({"one.txt"}));
 }
 
+// A capture far larger than what the readers take in one read: member
+// lines fall across every boundary of their blocks, one name is longer than
+// a block, DOS line ends come and go, and for UNZIP a commented archive's
+// capture is read twice (the real header is looked for first).
+TEST(ListingReaders, CapturesOfAnySizeLoseNoByteAcrossReads) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 6000; ++i) {
+    std::string name = "dir " + std::to_string(i % 37) + "/member " + std::to_string(i);
+    name += std::string(size_t(i % 113), 'x') + ".txt";
+    names.push_back(name);
+  }
+  names[4000] = "long/" + std::string(70000, 'n') + ".txt";
+  auto lines = [&](std::string (*line)(const std::string&)) {
+    std::string body;
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string text = line(names[i]);
+      if (i % 3 == 0) text.insert(text.size() - 1, "\r");
+      body += text;
+    }
+    return body;
+  };
+  Parsed pkzip = Parse(Pkzip_ReadListing, kPkzipHead + lines(PkzipLine) + kPkzipFoot);
+  EXPECT_EQ(pkzip.ulResult, 1u);
+  EXPECT_TRUE(pkzip.listFile == ListOf(names)) << "PKZIP: " << pkzip.listFile.size() << " bytes";
+
+  const std::string kHeaderAndRule = kUnzipHead.substr(kUnzipHead.find('\n') + 1);
+  std::string commented = "Archive:  C:/A.zip\nA comment\n" + kHeaderAndRule + lines(UnzipLine) +
+                          kUnzipFoot;
+  Parsed unzip = Parse(InfoZip_ReadListing, commented);
+  EXPECT_EQ(unzip.ulResult, 1u);
+  EXPECT_TRUE(unzip.listFile == ListOf(names)) << "UNZIP: " << unzip.listFile.size() << " bytes";
+}
+
 TEST(InfoZipListing, WarningsAndEmptyLinesAmongMembersLoseNoMember) {
   std::ifstream in(std::string(FIXTURES_DIR) + "/unzip-v-warnings.cap", std::ios::binary);
   std::stringstream capture;
