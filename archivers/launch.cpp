@@ -28,6 +28,32 @@ ULONG Run(PCSZ pszProgram, ParmString& parms) {
   return rc;
 }
 
+// The first name of a DOS-form string that had to be quoted, without its
+// quotes, or FALSE when there is none.
+BOOL FindQuotedName(PCSZ pszParms, PSZ pszName, size_t cbName) {
+  PCSZ pszOpen = std::strchr(pszParms, '"');
+  if (!pszOpen) return FALSE;
+  PCSZ pszClose = std::strchr(pszOpen + 1, '"');
+  size_t cchName = pszClose ? (size_t)(pszClose - pszOpen - 1) : std::strlen(pszOpen + 1);
+  std::snprintf(pszName, cbName, "%.*s", (int)cchName, pszOpen + 1);
+  return TRUE;
+}
+
+// DOS names hold no blanks, and the DOS support program splits its command
+// line at every blank with no quoting: a quoted name would reach the DOS
+// archiver as pieces with quote marks, naming nothing or something else.
+BOOL RefuseQuotedDosName(PCSZ pszParms) {
+  CHAR szName[CCHMAXPATH];
+  if (!FindQuotedName(pszParms, szName, sizeof szName)) return FALSE;
+  CHAR szMessage[CCHMAXPATH + 160];
+  std::snprintf(szMessage, sizeof szMessage,
+                "A DOS archiver cannot be given a name that holds a blank:\n%s\n"
+                "Nothing is done.",
+                szName);
+  ShowError(szMessage);
+  return TRUE;
+}
+
 }  // namespace
 
 const ArchiverEnd& LastArchiverEnd() { return lastEnd; }
@@ -53,6 +79,7 @@ ULONG StartArchiver(LaunchForm form, ParmString& parms) {
     ShowError(szMessage);
     return 1;
   }
+  if (form == FORM_DOS && RefuseQuotedDosName(parms.Text())) return 1;
   if (!parms.FitsForm(form)) {
     ShowError(form == FORM_DOS
                   ? "The list of files is too long for the command line of a DOS archiver.\n"

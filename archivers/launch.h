@@ -31,9 +31,10 @@ void QueryArchiver(PCSZ pszKey, PCSZ pszDefault, Archiver& archiver);
 ParmString& ScratchParms();
 
 // Runs a parameter string built in the given form and returns the result of
-// RunChildSession (the capture file holds only what this run wrote), or 1 when nothing could be started: the DOS support
-// program is missing, or the string does not fit on a command line (each
-// with its message box).
+// RunChildSession (the capture file holds only what this run wrote), or 1
+// when nothing could be started: the DOS support program is missing, a DOS
+// archiver would be given a name with a blank, or the string does not fit on
+// a command line (each with its message box).
 ULONG StartArchiver(LaunchForm form, ParmString& parms);
 
 // Runs the command processor with a parameter string of its own (the

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -119,6 +121,76 @@ TEST_F(DosForm, CancelledListingEndsTheDosSession) {
   EndOperation();
   EXPECT_NE(rc, 0u);
   EXPECT_TRUE(OperationCancelled());
+}
+
+// DOS names hold no blanks and the DOS support program has no quoting: a
+// quoted name would reach a DOS archiver as pieces with quote marks. Each
+// operation with such a name is refused before anything runs, with a box
+// that names it.
+struct BlankCase {
+  const char* what;
+  const char* name;  // the name that holds the blank
+  std::function<ULONG()> run;
+};
+
+PSZ LiteralList(PSZ pszArchive, std::initializer_list<const char*> names, LiteralUse use) {
+  PSZ pszFiles = nullptr;
+  for (const char* name : names) EXPECT_TRUE(AddLiteralName(pszArchive, &pszFiles, name, use));
+  return pszFiles;
+}
+
+TEST_F(DosForm, ANameWithABlankIsRefusedBeforeTheDosArchiverRuns) {
+  PrfWriteProfileString(hIni, "Kestro", "UnZipper", "C:\\TOOLS\\DOSARC.COM");
+  static CHAR szArchive[CCHMAXPATH];
+  const BlankCase cases[] = {
+      {"extract of selected members", "File 1.txt",
+       [] {
+         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\ARC\\BACKUP.ZIP");
+         ArchiveType(szArchive);
+         return ExtractFiles(szArchive,
+                             LiteralList(szArchive, {"README.TXT", "File 1.txt"}, NAME_MEMBER),
+                             "C:\\EXTRACT", FALSE, TRUE);
+       }},
+      {"delete of a member", "a b.txt",
+       [] {
+         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\ARC\\BACKUP.ZIP");
+         ArchiveType(szArchive);
+         return DeleteFiles(szArchive, LiteralList(szArchive, {"a b.txt"}, NAME_MEMBER));
+       }},
+      {"add of a file", "C:\\IN\\my file.txt",
+       [] {
+         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\ARC\\BACKUP.ZIP");
+         ArchiveType(szArchive);
+         return AddFiles(szArchive, LiteralList(szArchive, {"C:\\IN\\my file.txt"}, NAME_FILE),
+                         0, 1, FALSE, FALSE, FALSE);
+       }},
+      {"listing of an archive in a folder with a blank", "C:\\MY ARC\\BACKUP.zip",
+       [] {
+         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\MY ARC\\BACKUP.ZIP");
+         return ListArchive(szArchive);
+       }},
+      {"extract into a folder with a blank", "C:\\MY OUT",
+       [] {
+         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\ARC\\BACKUP.ZIP");
+         ArchiveType(szArchive);
+         return ExtractFiles(szArchive, LiteralList(szArchive, {"README.TXT"}, NAME_MEMBER),
+                             "C:\\MY OUT", FALSE, TRUE);
+       }},
+  };
+  for (const BlankCase& c : cases) {
+    os2p::win::ClearRecordedMessageBoxes();
+    os2p::proc::ClearRecordedSessions();
+    EXPECT_NE(c.run(), 0u) << c.what;
+    EXPECT_TRUE(os2p::proc::RecordedSessions().empty()) << c.what << ": nothing is started";
+    EXPECT_FALSE(stdfs::exists(C("DOSARC.TXT"))) << c.what << ": the DOS archiver ran";
+    const auto boxes = os2p::win::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0].caption, "Error") << c.what;
+    EXPECT_NE(boxes[0].text.find("DOS archiver"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(std::string("\n") + c.name + "\n"), std::string::npos)
+        << c.what << ": " << boxes[0].text;
+    stdfs::remove(C("DOSARC.TXT"));
+  }
 }
 
 TEST_F(DosForm, WithoutDosboxTheSessionFailsAtOnceWithAMessage) {
