@@ -29,6 +29,7 @@
 #include "pointers.h"
 #include "qtinternal.h"
 #include "resources.h"
+#include "fontwarmup.h"
 #include "sessionbus.h"
 #include "wininternal.h"
 
@@ -337,6 +338,9 @@ bool EnsureApplication(std::string* error) {
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   {
     UnreachableSessionBus bus;
+    // After the bus is named: from here on the environment only loses that
+    // name again, in place.
+    if (onX) StartReadingFontConfiguration();
     new QApplication(argc, argv);
     // The accessibility bridge is made by its first question, and asks the
     // session bus then: here, while the answer is known.
