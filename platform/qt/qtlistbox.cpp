@@ -30,6 +30,13 @@ class ListModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : committed; }
 
+  // The view asks for the index of every row each time it lays the list
+  // out; the base class checks each through two more virtual calls.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid() || column != 0 || row < 0 || row >= committed) return QModelIndex();
+    return createIndex(row, 0);
+  }
+
   QVariant data(const QModelIndex& index, int role) const override {
     if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= committed)
       return QVariant();
