@@ -7,7 +7,8 @@
 # build tree is compiled into it. The desktop entry, icons and manual page
 # are installed by resources/desktop.
 #
-# `program` builds only what the program directory needs (scripts/run).
+# `program` builds only what the program needs to run and to be installed
+# (scripts/run, and the README's install).
 set(CRATEWISE_PROGRAM_DIR lib/cratewise)
 
 set(cratewise_programs)
@@ -20,6 +21,10 @@ add_custom_target(program)
 add_dependencies(program ${cratewise_programs})
 if(TARGET vornix)
   add_dependencies(program vornix)
+endif()
+# What `cmake --install` puts beside the program directory is built with it.
+if(TARGET desktop_icons)
+  add_dependencies(program desktop_icons)
 endif()
 
 install(TARGETS ${cratewise_programs} RUNTIME DESTINATION ${CRATEWISE_PROGRAM_DIR})

@@ -1,0 +1,50 @@
+# The README installs after building only the `program` target: every file
+# that `cmake --install` copies out of the build tree and that the build makes
+# must then have been made by that target, or the install stops half-way.
+#   cmake -DBUILD_DIR=... -DNINJA=... -P program_target.cmake
+file(GLOB_RECURSE install_scripts "${BUILD_DIR}/*cmake_install.cmake")
+set(installed_from_build)
+foreach(script IN LISTS install_scripts)
+  file(STRINGS "${script}" lines REGEX "file\\(INSTALL .* FILES ")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "FILES \"[^\"]+\"" pieces "${line}")
+    foreach(piece IN LISTS pieces)
+      string(REGEX REPLACE "^FILES \"(.*)\"$" "\\1" path "${piece}")
+      string(FIND "${path}" "${BUILD_DIR}/" at)
+      if(at EQUAL 0)
+        list(APPEND installed_from_build "${path}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(NOT installed_from_build)
+  message(FATAL_ERROR "no installed file from ${BUILD_DIR} found in its install scripts")
+endif()
+
+execute_process(COMMAND "${NINJA}" -C "${BUILD_DIR}" -t commands program
+  OUTPUT_VARIABLE commands RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ninja -t commands program: ${err}")
+endif()
+
+set(missing)
+foreach(path IN LISTS installed_from_build)
+  # A file ninja has no rule for is made when the build is configured.
+  execute_process(COMMAND "${NINJA}" -C "${BUILD_DIR}" -t query "${path}"
+    OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE known)
+  if(NOT known EQUAL 0)
+    continue()
+  endif()
+  file(RELATIVE_PATH relative "${BUILD_DIR}" "${path}")
+  string(FIND "${commands}" "${path}" at_absolute)
+  string(FIND "${commands}" " ${relative}" at_relative)
+  if(at_absolute EQUAL -1 AND at_relative EQUAL -1)
+    list(APPEND missing "${relative}")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " shown)
+  message(FATAL_ERROR "installed, but not built by the program target:\n  ${shown}")
+endif()
+list(LENGTH installed_from_build count)
+message(STATUS "${count} installed files of the build tree, each made by the program target")
