@@ -174,6 +174,7 @@ struct AddOptions {
 
 // One run of ZIP over the names, from the current directory.
 ULONG RunZipAdd(const Archiver& zipper, PSZ pszArchive, PCSZ pszFiles, const AddOptions& o) {
+  if (!ArchiverTakesNames(zipper, pszFiles)) return 1;
   ParmString& parms = ScratchParms();
   InfoZip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, o.ulAddMode,
                    o.ulCompression, o.fCollect, o.fStorePaths, o.fMoveFiles);

@@ -1,5 +1,6 @@
 #include "launch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,30 @@ void ForgetArchiverEnd() { lastEnd = ArchiverEnd{FALSE, 0}; }
 void QueryArchiver(PCSZ pszKey, PCSZ pszDefault, Archiver& archiver) {
   QuerySettingString(pszKey, pszDefault, archiver.szName);
   archiver.form = IsDosProgram(archiver.szName) ? FORM_DOS : FORM_CMD;
+}
+
+BOOL ArchiverTakesNames(const Archiver& archiver, PCSZ pszFiles) {
+  if (archiver.form != FORM_DOS || !pszFiles) return TRUE;
+  for (PCSZ p = pszFiles; *p;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    PCSZ pszWord = p;
+    // A quoted name is one word; the DOS form refuses it on its own.
+    if (*p == '"') {
+      PCSZ pszClose = std::strchr(p + 1, '"');
+      p = pszClose ? pszClose + 1 : p + std::strlen(p);
+    }
+    while (*p && *p != ' ') ++p;
+    if (*pszWord != '-' && *pszWord != '/') continue;
+    CHAR szMessage[CCHMAXPATH + 160];
+    std::snprintf(szMessage, sizeof szMessage,
+                  "A DOS archiver would read this name as its switches:\n%.*s\n"
+                  "Nothing is done.",
+                  (int)std::min<size_t>((size_t)(p - pszWord), CCHMAXPATH), pszWord);
+    ShowError(szMessage);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 ParmString& ScratchParms() {

@@ -60,10 +60,21 @@ void ReleaseFileList(PSZ pszFiles);
 // form) to this thread's parameter string, runs it, and releases the file
 // list the operation took over (none for a listing). Returns StartArchiver's
 // result.
+// Whether the archiver can be handed the names of a file list: a DOS
+// archiver has no word that ends its switches, so a name there that begins
+// with "-" or "/" would be read as switches. FALSE, after a box that names
+// it, when one does.
+BOOL ArchiverTakesNames(const Archiver& archiver, PCSZ pszFiles);
+
 template <typename Build>
 ULONG RunArchiverOperation(PCSZ pszKey, PCSZ pszDefault, PSZ pszFiles, Build build) {
   Archiver archiver;
   QueryArchiver(pszKey, pszDefault, archiver);
+  if (!ArchiverTakesNames(archiver, pszFiles)) {
+    ForgetArchiverEnd();
+    ReleaseFileList(pszFiles);
+    return 1;
+  }
   ParmString& parms = ScratchParms();
   build(parms, archiver);
   ULONG rc = StartArchiver(archiver.form, parms);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -123,13 +124,11 @@ TEST_F(DosForm, CancelledListingEndsTheDosSession) {
   EXPECT_TRUE(OperationCancelled());
 }
 
-// DOS names hold no blanks and the DOS support program has no quoting: a
-// quoted name would reach a DOS archiver as pieces with quote marks. Each
-// operation with such a name is refused before anything runs, with a box
-// that names it.
-struct BlankCase {
+// An operation whose names a DOS archiver cannot take: refused before
+// anything runs, with a box that names the name.
+struct RefusedCase {
   const char* what;
-  const char* name;  // the name that holds the blank
+  const char* name;  // the name the box must show
   std::function<ULONG()> run;
 };
 
@@ -139,58 +138,106 @@ PSZ LiteralList(PSZ pszArchive, std::initializer_list<const char*> names, Litera
   return pszFiles;
 }
 
-TEST_F(DosForm, ANameWithABlankIsRefusedBeforeTheDosArchiverRuns) {
-  PrfWriteProfileString(hIni, "Kestro", "UnZipper", "C:\\TOOLS\\DOSARC.COM");
-  static CHAR szArchive[CCHMAXPATH];
-  const BlankCase cases[] = {
-      {"extract of selected members", "File 1.txt",
-       [] {
-         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\ARC\\BACKUP.ZIP");
-         ArchiveType(szArchive);
-         return ExtractFiles(szArchive,
-                             LiteralList(szArchive, {"README.TXT", "File 1.txt"}, NAME_MEMBER),
-                             "C:\\EXTRACT", FALSE, TRUE);
-       }},
-      {"delete of a member", "a b.txt",
-       [] {
-         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\ARC\\BACKUP.ZIP");
-         ArchiveType(szArchive);
-         return DeleteFiles(szArchive, LiteralList(szArchive, {"a b.txt"}, NAME_MEMBER));
-       }},
-      {"add of a file", "C:\\IN\\my file.txt",
-       [] {
-         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\ARC\\BACKUP.ZIP");
-         ArchiveType(szArchive);
-         return AddFiles(szArchive, LiteralList(szArchive, {"C:\\IN\\my file.txt"}, NAME_FILE),
-                         0, 1, FALSE, FALSE, FALSE);
-       }},
-      {"listing of an archive in a folder with a blank", "C:\\MY ARC\\BACKUP.zip",
-       [] {
-         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\MY ARC\\BACKUP.ZIP");
-         return ListArchive(szArchive);
-       }},
-      {"extract into a folder with a blank", "C:\\MY OUT",
-       [] {
-         std::snprintf(szArchive, sizeof szArchive, "%s", "C:\\ARC\\BACKUP.ZIP");
-         ArchiveType(szArchive);
-         return ExtractFiles(szArchive, LiteralList(szArchive, {"README.TXT"}, NAME_MEMBER),
-                             "C:\\MY OUT", FALSE, TRUE);
-       }},
-  };
-  for (const BlankCase& c : cases) {
+template <size_t N>
+void ExpectEachRefusedBeforeTheDosArchiverRuns(const stdfs::path& record,
+                                               const RefusedCase (&cases)[N]) {
+  for (const RefusedCase& c : cases) {
     os2p::win::ClearRecordedMessageBoxes();
     os2p::proc::ClearRecordedSessions();
     EXPECT_NE(c.run(), 0u) << c.what;
     EXPECT_TRUE(os2p::proc::RecordedSessions().empty()) << c.what << ": nothing is started";
-    EXPECT_FALSE(stdfs::exists(C("DOSARC.TXT"))) << c.what << ": the DOS archiver ran";
+    EXPECT_FALSE(stdfs::exists(record)) << c.what << ": the DOS archiver ran";
     const auto boxes = os2p::win::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].caption, "Error") << c.what;
     EXPECT_NE(boxes[0].text.find("DOS archiver"), std::string::npos) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(std::string("\n") + c.name + "\n"), std::string::npos)
         << c.what << ": " << boxes[0].text;
-    stdfs::remove(C("DOSARC.TXT"));
+    stdfs::remove(record);
   }
+}
+
+PSZ TypedArchive(PCSZ pszPath) {
+  static CHAR szArchive[CCHMAXPATH];
+  std::snprintf(szArchive, sizeof szArchive, "%s", pszPath);
+  ArchiveType(szArchive);
+  return szArchive;
+}
+
+// DOS names hold no blanks and the DOS support program has no quoting: a
+// quoted name would reach a DOS archiver as pieces with quote marks.
+TEST_F(DosForm, ANameWithABlankIsRefusedBeforeTheDosArchiverRuns) {
+  PrfWriteProfileString(hIni, "Kestro", "UnZipper", "C:\\TOOLS\\DOSARC.COM");
+  const RefusedCase cases[] = {
+      {"extract of selected members", "File 1.txt",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.ZIP");
+         return ExtractFiles(szArchive,
+                             LiteralList(szArchive, {"README.TXT", "File 1.txt"}, NAME_MEMBER),
+                             "C:\\EXTRACT", FALSE, TRUE);
+       }},
+      {"delete of a member", "a b.txt",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.ZIP");
+         return DeleteFiles(szArchive, LiteralList(szArchive, {"a b.txt"}, NAME_MEMBER));
+       }},
+      {"add of a file", "C:\\IN\\my file.txt",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.ZIP");
+         return AddFiles(szArchive, LiteralList(szArchive, {"C:\\IN\\my file.txt"}, NAME_FILE),
+                         0, 1, FALSE, FALSE, FALSE);
+       }},
+      {"listing of an archive in a folder with a blank", "C:\\MY ARC\\BACKUP.zip",
+       [] {
+         return ListArchive(TypedArchive("C:\\MY ARC\\BACKUP.ZIP"));
+       }},
+      {"extract into a folder with a blank", "C:\\MY OUT",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.ZIP");
+         return ExtractFiles(szArchive, LiteralList(szArchive, {"README.TXT"}, NAME_MEMBER),
+                             "C:\\MY OUT", FALSE, TRUE);
+       }},
+  };
+  ExpectEachRefusedBeforeTheDosArchiverRuns(C("DOSARC.TXT"), cases);
+}
+
+// A DOS archiver has no word that ends its switches: a name that begins
+// with "-" or "/" (a member of a downloaded archive, say) would be read as
+// switches, "-m" or "-d" among them.
+TEST_F(DosForm, ANameThatReadsAsASwitchIsRefusedBeforeTheDosArchiverRuns) {
+  PrfWriteProfileString(hIni, "Kestro", "UnZipper", "C:\\TOOLS\\DOSARC.COM");
+  PrfWriteProfileString(hIni, "Kestro", "LHAer", "C:\\TOOLS\\DOSARC.COM");
+  const RefusedCase cases[] = {
+      {"extract of a member named like switches", "-dash.txt",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.ZIP");
+         return ExtractFiles(szArchive,
+                             LiteralList(szArchive, {"README.TXT", "-dash.txt"}, NAME_MEMBER),
+                             "C:\\EXTRACT", FALSE, TRUE);
+       }},
+      {"delete of a member named -m", "-m",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.ZIP");
+         return DeleteFiles(szArchive, LiteralList(szArchive, {"-m"}, NAME_MEMBER));
+       }},
+      {"extract of a member stored with a leading slash", "/etc/passwd",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.ZIP");
+         return ExtractFiles(szArchive, LiteralList(szArchive, {"/etc/passwd"}, NAME_MEMBER),
+                             "C:\\EXTRACT", FALSE, TRUE);
+       }},
+      {"add of a typed name", "-x.txt",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.ZIP");
+         return AddFiles(szArchive, strdup("README.TXT -x.txt"), 0, 1, FALSE, FALSE, FALSE);
+       }},
+      {"delete from an LZH archive", "-dash.txt",
+       [] {
+         PSZ szArchive = TypedArchive("C:\\ARC\\BACKUP.LZH");
+         return DeleteFiles(szArchive, LiteralList(szArchive, {"-dash.txt"}, NAME_MEMBER));
+       }},
+  };
+  ExpectEachRefusedBeforeTheDosArchiverRuns(C("DOSARC.TXT"), cases);
 }
 
 TEST_F(DosForm, WithoutDosboxTheSessionFailsAtOnceWithAMessage) {
