@@ -9,6 +9,7 @@
 #include "literal.h"
 #include "wildmatch.h"
 #include "rootnames.h"
+#include "zipnames.h"
 
 namespace {
 
@@ -223,10 +224,20 @@ ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCo
 }
 
 ULONG InfoZip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
-  return RunArchiverOperation(KEY_ZIPPER, pszDefaultZipper, pszFiles,
-                              [&](ParmString& parms, const Archiver& zipper) {
-    InfoZip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
-  });
+  Archiver zipper, unzipper;
+  QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
+  QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
+  // The user chose members by the names UNZIP lists; ZIP may know them by others.
+  std::string strFiles = pszFiles;
+  ULONG rc = 1;
+  if (InfoZip_NamesForDelete(pszArchive, zipper, unzipper, strFiles)) {
+    ParmString& parms = ScratchParms();
+    InfoZip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, strFiles.c_str());
+    rc = StartArchiver(zipper.form, parms);
+  }
+  std::fill(strFiles.begin(), strFiles.end(), '\0');
+  ReleaseFileList(pszFiles);
+  return rc;
 }
 
 ULONG InfoZip_ExtractFiles(PSZ pszArchive, PSZ pszFiles, PCSZ pszTarget, BOOL fNewerOnly,

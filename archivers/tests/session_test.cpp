@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <zip.h>
+
 #include "arcfunc.h"
 #include "kestro.h"
 #include "msgbox_hook.h"
@@ -389,6 +391,103 @@ TEST_F(ArchiverSession, InfoZipDeletesLiteralNamesOnly) {
     ASSERT_TRUE(AddLiteralName(szLooks, &pszFiles, name, NAME_MEMBER)) << name;
   ASSERT_EQ(DeleteFiles(szLooks, pszFiles), 0u);
   EXPECT_EQ(Sorted(Members("ARC/looks.zip")), (std::vector<std::string>{"a", "axb"}));
+}
+
+// An archive as DOS and Windows archivers write one: names stored as the
+// bytes of a DOS code page (no Unicode flag or field), made on FAT. Each
+// member holds "text of " and its place.
+void MakeDosZip(const std::string& path, const std::vector<std::string>& rawNames,
+                zip_flags_t encoding = ZIP_FL_ENC_CP437, zip_uint8_t opsys = ZIP_OPSYS_DOS) {
+  int error = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(za, nullptr);
+  for (size_t i = 0; i < rawNames.size(); ++i) {
+    std::string* text = new std::string("text of " + std::to_string(i));
+    zip_source_t* src = zip_source_buffer(za, text->data(), text->size(), 0);
+    zip_int64_t index = zip_file_add(za, rawNames[i].c_str(), src, encoding);
+    ASSERT_GE(index, 0) << zip_strerror(za);
+    zip_file_set_external_attributes(za, (zip_uint64_t)index, 0, opsys, 0);
+  }
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+std::vector<std::string> Unstarred(std::vector<std::string> lines) {
+  for (auto& line : lines)
+    if (!line.empty() && line.back() == '*') line.pop_back();
+  return lines;
+}
+
+// UNZIP lists a name stored in a DOS code page converted (two of these the
+// same), and one with a Unicode field as that; ZIP knows each by its stored
+// bytes. Each listed name deletes exactly its member and extracts it under
+// the name listed; a name listed twice is refused, and both stay.
+TEST_F(ArchiverSession, InfoZipDeletesAndExtractsDosCodePageNamesByTheirListedNames) {
+  UseInfoZip();
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/7075_utf8_paths.zip", "ARC/unicode.zip");
+  MakeDosZip(C("ARC/dos.zip"), {"plain.txt", "a\x94.txt", "a\x84.txt", "b\x94\x84 x.txt",
+                                "line\xc4.txt", "x\xb0.txt", "x\xb1.txt", "[\x81]*.txt"});
+  // Flagged as UTF-8 on Unix: listed as stored, but ZIP knows them escaped.
+  MakeDosZip(C("ARC/utf8.zip"), {"caf\xc3\xa9.txt", "caf\xc3\xa8.txt", "plain.txt"},
+             ZIP_FL_ENC_UTF_8, ZIP_OPSYS_UNIX);
+  struct Case {
+    const char* archive;
+    const char* relative;
+    std::vector<std::string> refused;
+    std::string asciiImage, partner;
+  };
+  for (const Case& c : {Case{"C:\\ARC\\utf8.zip", "ARC/utf8.zip", {}},
+                        Case{"C:\\ARC\\unicode.zip", "ARC/unicode.zip", {}},
+                        Case{"C:\\ARC\\dos.zip", "ARC/dos.zip", {"x\xa6.txt"}, "line-.txt",
+                             "[\xfc]*.txt"}}) {
+    CHAR szArchive[CCHMAXPATH];
+    std::snprintf(szArchive, sizeof szArchive, "%s", c.archive);
+    std::vector<std::string> left = Unstarred(Listed(szArchive));
+    ASSERT_GE(left.size(), 3u) << c.archive;
+    std::vector<std::string> names = left;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string& name = names[i];
+      bool fRefused = std::find(c.refused.begin(), c.refused.end(), name) != c.refused.end();
+      if (fRefused) continue;
+      PSZ pszFiles = nullptr;
+      ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, name.c_str(), NAME_MEMBER)) << name;
+      fs::remove_all(C("OUT"));
+      ASSERT_EQ(ExtractFiles(szArchive, pszFiles, "C:\\OUT", FALSE, FALSE), 0u) << name;
+      std::vector<std::string> out;
+      for (auto& e : fs::directory_iterator(C("OUT"))) out.push_back(e.path().filename());
+      EXPECT_EQ(out, std::vector<std::string>{name}) << c.archive;
+    }
+    for (const std::string& name : names) {
+      bool fRefused = std::find(c.refused.begin(), c.refused.end(), name) != c.refused.end();
+      if (fRefused) continue;
+      PSZ pszFiles = nullptr;
+      ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, name.c_str(), NAME_MEMBER)) << name;
+      // A name shown in ASCII alone goes as shown (ZIP does not know it so),
+      // and by ZIP's name beside one beyond ASCII.
+      if (name == c.asciiImage) {
+        EXPECT_NE(DeleteFiles(szArchive, pszFiles), 0u) << name;
+        EXPECT_EQ(Unstarred(Listed(szArchive)), left) << "after deleting " << name;
+        continue;
+      }
+      if (name == c.partner)
+        ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, c.asciiImage.c_str(), NAME_MEMBER));
+      EXPECT_EQ(DeleteFiles(szArchive, pszFiles), 0u) << name << "\n" << ReadAll(C("fv.cap"));
+      if (name == c.partner) left.erase(std::find(left.begin(), left.end(), c.asciiImage));
+      left.erase(std::find(left.begin(), left.end(), name));
+      EXPECT_EQ(Unstarred(Listed(szArchive)), left) << "after deleting " << name;
+    }
+    for (const std::string& name : c.refused) {
+      os2p::win::ClearRecordedMessageBoxes();
+      PSZ pszFiles = nullptr;
+      ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, name.c_str(), NAME_MEMBER)) << name;
+      EXPECT_NE(DeleteFiles(szArchive, pszFiles), 0u) << name;
+      auto boxes = os2p::win::RecordedMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text,
+                "These members cannot be deleted alone: another member is listed by the same "
+                "name.\n\n" + name + "\n\nNothing is deleted.");
+    }
+    EXPECT_EQ(Unstarred(Listed(szArchive)), left) << c.archive;
+  }
 }
 
 TEST_F(ArchiverSession, InfoZipExtractsAllTypedAndSelectedNames) {
