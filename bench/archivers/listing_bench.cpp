@@ -82,6 +82,7 @@ long MaxRssKiB() {
 int main(int argc, char** argv) {
   long cMembers = argc > 1 ? std::atol(argv[1]) : 100000;
   const int cRuns = 3;
+  setenv("OS2_SYSTEM_DIR", OS2_BIN_DIR, 0);  // where CMD.EXE is
   os2p::fs::ScopedTestDrives drives;
   std::string archiveHost = drives.HostDir('C') + "/big.zip";
   std::printf("making an archive of %ld members...\n", cMembers);
