@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "doszip.h"
 #include "fixtures.h"
 #include "harness.h"
 #include "os2.h"
@@ -496,6 +497,71 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesCase{"InfoZip", "C:\\ARC\\NAMES.ZIP", {{"InfoZIP", "1"}}, kHardNames},
                       NamesCase{"Lh", "C:\\ARC\\NAMES.LZH", {}, kHardLhNames}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Members whose stored names UNZIP shows converted: names in a DOS code page
+// (two that differ in one byte side by side, and two that UNZIP shows the
+// same), and a third-party archive whose names carry Unicode fields. Each
+// one selected is extracted alone under the name listed and deleted alone;
+// the name listed for two members is refused with a box, and both stay.
+TEST(ConvertedNames, EachIsExtractedAndDeletedAloneAndANameListedTwiceIsRefused) {
+  struct Case {
+    const char* archive;
+    std::string bytes;
+    std::vector<std::pair<std::string, std::string>> listed;  // (name, content) once listed
+    std::string twice;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\ARC\\DOS.ZIP",
+       kestro_test::MakeDosZip({{"a\x94.txt", "o umlaut\n"}, {"a\x84.txt", "a umlaut\n"},
+                                {"b\x94 [x].txt", "blank\n"}, {"x\xb0.txt", "shade\n"},
+                                {"x\xb1.txt", "more shade\n"}, {"plain.txt", "plain\n"}}),
+       {{"a\xf6.txt", "o umlaut\n"}, {"a\xe4.txt", "a umlaut\n"}, {"b\xf6 [x].txt", "blank\n"},
+        {"plain.txt", "plain\n"}},
+       "x\xa6.txt"},
+      {"C:\\ARC\\UNICODE.ZIP", ReadHost(std::string(OS2_TESTDATA_DIR) + "/zip/7075_utf8_paths.zip"),
+       {{"File 2 - \xf6.txt", ""}, {"File 3 - \xe4.txt", ""}, {"File 4 - \xc3\xa5.txt", ""},
+        {"File 1.txt", ""}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.archive;
+    StartOptions start;
+    start.args = {c.archive};
+    start.files[c.archive] = c.bytes;
+    start.files["P:\\Kestro.ini"] = ProfileText({{"InfoZIP", "1"}, {"CreateFolder", "0"}});
+    RunResult r = RunProgram(start, [&](Session& s) {
+      std::vector<std::string> left;
+      for (const auto& [name, content] : c.listed) left.push_back(name);
+      if (!c.twice.empty()) left.insert(left.end(), 2, c.twice);
+      s.Require(WaitForEntries(s, left));
+      s.Require(s.WaitForStatus("Ready"));
+      CountResultsOf(s);
+      int i = 0;
+      for (const auto& [name, content] : c.listed) {
+        std::string target = "C:\\X" + std::to_string(i++);
+        SelectEntries(s, {name});
+        AndWait(s, IDM_EXTRACT, [&] { ExtractThroughDialog(s, {4, "", target, false, false, true}); });
+        EXPECT_EQ(FilesIn(s.HostPath(target)), (std::vector<std::string>{name})) << name;
+        if (!content.empty()) EXPECT_EQ(ReadHost(s.HostPath(target) + "/" + name), content);
+        SelectEntries(s, {name});
+        AndWait(s, IDM_DELETE, [&] { DeleteThroughDialog(s, 4); });
+        left.erase(std::find(left.begin(), left.end(), name));
+        s.Require(WaitForEntries(s, left));
+        EXPECT_EQ(MembersOnDisk(s.HostPath(c.archive)), Sorted(left)) << "after deleting " << name;
+      }
+      // UNZIP warns of the third-party archive's bad Unicode fields.
+      for (const Box& box : s.Boxes()) EXPECT_NE(box.caption, "Error") << box.text;
+      if (c.twice.empty()) return;
+      SelectEntries(s, {c.twice});
+      DeleteThroughDialog(s, 4);
+      s.Require(s.WaitForBox("another member is listed by the same name"));
+      s.Require(s.WaitForBox("Unable to delete the specified files."));
+      EXPECT_EQ(Results(s, IDM_DELETE), (int)c.listed.size()) << "no delete reported done";
+      EXPECT_EQ(MembersOnDisk(s.HostPath(c.archive)), Sorted(left));
+    });
+    ExpectRan(r);
+  }
+}
 
 // A name the family cannot write literally is refused with a box naming it;
 // when that leaves nothing, nothing runs (an empty extract list would mean

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "doszip.h"
 #include "fixtures.h"
 #include "harness.h"
 #include "os2.h"
@@ -82,6 +83,35 @@ TEST_P(ViewEveryFamily, ThreeSelectedEntriesOpenThreeViewersInListOrder) {
     EXPECT_TRUE(s.Boxes().empty()) << s.Dump();
     EXPECT_EQ(HostEntries(s, "C:\\EXTRACT"), std::vector<std::string>{})
         << "the extracted copies and their folder are gone";
+  });
+  ExpectRan(r);
+}
+
+// Members stored with names in a DOS code page, which UNZIP lists converted
+// (two that differ in one byte side by side): each viewer shows its own
+// member, under the name listed.
+TEST(ViewConvertedNames, EachOpensWithItsOwnMembersText) {
+  Family dos{"InfoZipDos", "C:\\ARC\\T.ZIP", {{"InfoZIP", "1"}},
+             [](const Members& m) { return kestro_test::MakeDosZip(m); }};
+  StartOptions start = StartWith(dos, {{"a\x94.txt", "o umlaut\n"}, {"a\x84.txt", "a umlaut\n"}});
+  RunResult r = RunProgram(start, [&](Session& s) {
+    const std::vector<std::string> listed = {"a\xf6.txt", "a\xe4.txt"};
+    s.Require(s.WaitUntil([&] { return s.ListItems() == listed; }, "the converted names listed"));
+    s.Require(WaitForMainStatus(s, "Ready"));
+    s.Require(s.SelectItems({0, 1}));
+    s.Require(s.Command(IDM_VIEW));
+    s.Require(WaitForViewers(s, 2));
+    s.Require(WaitForMainStatus(s, "Ready"));
+    std::vector<HWND> viewers = ViewersTopFirst(s);
+    ASSERT_EQ(viewers.size(), 2u);
+    const char* texts[] = {"o umlaut\n", "a umlaut\n"};
+    for (int i = 0; i < 2; i++) {
+      HWND client = viewers[1 - i];
+      EXPECT_EQ(ViewerText(s, client), texts[i]) << listed[i];
+      std::string title = s.Text(FrameOf(s, client));
+      EXPECT_TRUE(EndsWith(title, "\\" + listed[i])) << title;
+    }
+    EXPECT_TRUE(s.Boxes().empty()) << s.Dump();
   });
   ExpectRan(r);
 }
