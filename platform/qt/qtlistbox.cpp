@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codepage.h"
+
 #include "listitems.h"
 #include "qtcontrols.h"
 #include "qtinternal.h"
@@ -40,8 +42,10 @@ class ListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= committed)
       return QVariant();
+    // As a text control shows program text: names that are not UTF-8 (a DOS
+    // archiver's) keep their characters apart instead of each becoming U+FFFD.
     std::string_view s = items.Text(size_t(index.row()));
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return DecodeProgramText(s.data(), s.size());
   }
 
   int Count() const { return int(items.Size()); }

@@ -149,4 +149,24 @@ TEST(ListBox, AnEntryTooLongForTheListKeepsItsEndInSightAndShowsWhollyAsATooltip
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb.list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)), 2);
 }
 
+// An entry that is not UTF-8 shows in code page 850, as a text control shows
+// such text, so two names that differ in such a byte look different; UTF-8
+// shows as UTF-8, and the program reads back the bytes it gave.
+TEST(ListBox, AnEntryThatIsNotUtf8ShowsInCodePage850AndReadsBackAsGiven) {
+  ShownList lb;
+  ASSERT_TRUE(lb.view);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Gr\x81\xe1" "e.txt", "Grüße.txt"}, {"Gr\x94\xe1" "e.txt", "Größe.txt"},
+      {"caf\xc3\xa9.txt", "café.txt"}, {"plain.txt", "plain.txt"}};
+  for (const auto& [text, shown] : cases) lb.Add(text);
+  ASSERT_TRUE(PumpUntil([&] { return lb.view->model()->rowCount() == int(cases.size()); }));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    QModelIndex index = lb.view->model()->index(int(i), 0);
+    EXPECT_EQ(lb.view->model()->data(index, Qt::DisplayRole).toString().toStdString(), cases[i].second);
+    char buf[64];
+    WinSendMsg(lb.list, LM_QUERYITEMTEXT, MPFROM2SHORT(SHORT(i), sizeof buf), buf);
+    EXPECT_EQ(std::string(buf), cases[i].first);
+  }
+}
+
 }  // namespace
