@@ -206,6 +206,12 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
     changed = was != (fEnable != FALSE);
   }
   if (changed) {
+    // A disabled window takes no pointer input, so it cannot keep the
+    // pointer: a control that captured it on a button press and runs a
+    // dialog from there (the owner is disabled meanwhile) would otherwise
+    // take every click meant for the dialog.
+    HWND capture = WinQueryCapture(HWND_DESKTOP);
+    if (!fEnable && capture && WinIsChild(capture, hwnd)) WinSetCapture(HWND_DESKTOP, 0);
     if (HasNative(hwnd)) OnGui([&] { TheBackend().EnabledChanged(hwnd); });
     CallWindowProc(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), 0);
   }

@@ -51,4 +51,8 @@ bool XPointer::MoveTo(int x, int y) {
 bool XPointer::Press(int button) { return Fake(XCB_BUTTON_PRESS, uint8_t(button), 0, 0); }
 bool XPointer::Release(int button) { return Fake(XCB_BUTTON_RELEASE, uint8_t(button), 0, 0); }
 
+bool XPointer::Type(uint8_t keycode) {
+  return keycode && Fake(XCB_KEY_PRESS, keycode, 0, 0) && Fake(XCB_KEY_RELEASE, keycode, 0, 0);
+}
+
 }  // namespace dragdrop_xvfb

@@ -1,6 +1,7 @@
-// The mouse of a private X server, moved and pressed through the XTest
-// extension as a user's hand would: events arrive at whatever window is
-// under the pointer, or at the one that holds the pointer grab.
+// The mouse and keyboard of a private X server, moved and pressed through
+// the XTest extension as a user's hand would: pointer events arrive at
+// whatever window is under the pointer, or at the one that holds the
+// pointer grab; keys at the window that has the keyboard focus.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ class XPointer {
   bool MoveTo(int x, int y);
   bool Press(int button);
   bool Release(int button);
+  // Presses and releases the key of that X key code (XClient::KeyCode).
+  bool Type(uint8_t keycode);
   int X() const { return x_; }
   int Y() const { return y_; }
 

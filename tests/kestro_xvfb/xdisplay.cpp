@@ -208,12 +208,12 @@ bool XClient::Grab(const ScreenRect& wanted, Picture& picture, std::string& erro
   return true;
 }
 
-bool XClient::PressKey(uint32_t window, uint32_t keysym, uint16_t modifiers) {
+uint8_t XClient::KeyCode(uint32_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   uint8_t first = setup->min_keycode, count = static_cast<uint8_t>(setup->max_keycode - first + 1);
   xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
       connection_, xcb_get_keyboard_mapping(connection_, first, count), nullptr);
-  if (!map) return false;
+  if (!map) return 0;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
   int perCode = map->keysyms_per_keycode;
   int total = xcb_get_keyboard_mapping_keysyms_length(map);
@@ -222,6 +222,19 @@ bool XClient::PressKey(uint32_t window, uint32_t keysym, uint16_t modifiers) {
     if (syms[i] == keysym) code = static_cast<xcb_keycode_t>(first + i / perCode);
   }
   free(map);
+  return code;
+}
+
+uint32_t XClient::InputFocus() {
+  xcb_get_input_focus_reply_t* reply =
+      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+  uint32_t focus = reply ? reply->focus : 0;
+  free(reply);
+  return focus;
+}
+
+bool XClient::PressKey(uint32_t window, uint32_t keysym, uint16_t modifiers) {
+  xcb_keycode_t code = KeyCode(keysym);
   if (!code) return false;
   bool ok = true;
   for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {

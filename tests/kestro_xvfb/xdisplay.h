@@ -73,6 +73,10 @@ class XClient {
   // window, as the keyboard of a focused window would.
   // modifiers: X modifier bits held with it (XCB_MOD_MASK_CONTROL 4, Mod1 for Alt 8).
   bool PressKey(uint32_t window, uint32_t keysym, uint16_t modifiers = 0);
+  // The key code that types the keysym (0: no key does).
+  uint8_t KeyCode(uint32_t keysym);
+  // The window that has the keyboard focus (0 for none, 1 for PointerRoot).
+  uint32_t InputFocus();
 
   // Puts the window above its siblings, so that all of it can be seen.
   bool Raise(uint32_t window);

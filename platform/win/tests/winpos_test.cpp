@@ -128,3 +128,30 @@ TEST(Focus, MovingTheFocusTellsTheOldWindowThenTheNew) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that captured the pointer on a button press and runs a dialog
+// from there: the dialog disables the frame, which takes no pointer input,
+// so the capture must end, or every click meant for the dialog goes to it.
+TEST(Capture, DisablingAWindowEndsTheCaptureOfAWindowInsideIt) {
+  HWND frame = Make(HWND_DESKTOP, 0, 0, 100, 100, 1, WS_VISIBLE);
+  HWND bar = Make(frame, 0, 0, 10, 10, 2, WS_VISIBLE);
+  HWND other = Make(HWND_DESKTOP, 0, 0, 100, 100, 3, WS_VISIBLE);
+  struct {
+    HWND captured, disabled;
+    bool kept;
+  } cases[] = {{bar, frame, false}, {frame, frame, false}, {other, frame, true}, {frame, bar, true}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, c.captured));
+    ASSERT_TRUE(WinEnableWindow(c.disabled, FALSE));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), c.kept ? c.captured : 0u)
+        << "capture " << c.captured << ", disabled " << c.disabled;
+    WinEnableWindow(c.disabled, TRUE);
+    WinSetCapture(HWND_DESKTOP, 0);
+  }
+  WinDestroyWindow(other);
+  WinDestroyWindow(frame);
+}
+
+}  // namespace
