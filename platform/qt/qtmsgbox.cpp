@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "codepage.h"
 #include "msgbox_hook.h"
 #include "qtinternal.h"
 #include "wininternal.h"
@@ -72,7 +73,9 @@ class BoxWidget : public QWidget {
       pic->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
       row->addWidget(pic, 0, Qt::AlignTop);
     }
-    auto* text = new QLabel(QString::fromUtf8(box.text.c_str()), this);
+    // Program text, as a text control shows it: a name a DOS archiver gave
+    // keeps its characters (code page 850) instead of U+FFFD.
+    auto* text = new QLabel(DecodeProgramText(box.text.data(), box.text.size()), this);
     text->setObjectName(QStringLiteral("text"));
     text->setTextFormat(Qt::PlainText);
     row->addWidget(text, 1);

@@ -802,6 +802,31 @@ TEST(MessageBoxes, ABoxOfAWorkerLeavesTheMainLoopRunningAndEscAnswersCancel) {
   EXPECT_EQ(answer.load(), ULONG(MBID_CANCEL));
 }
 
+// A box's text is program text: UTF-8 when it is, else code page 850.
+TEST(MessageBoxes, TheTextThatIsNotUtf8ShowsInCodePage850) {
+  for (const auto& [given, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"Cannot delete x\xa6.txt", "Cannot delete xª.txt"},
+           {"Cannot delete caf\xc3\xa9.txt", "Cannot delete café.txt"}}) {
+    std::string seen;
+    Rec().Clear();
+    Frame owner;
+    owner.Show();
+    Rec().answer = [&](const Msg& m) -> MRESULT {
+      if (m.msg != WM_USER + 51) return kDefault;
+      if (QPushButton* ok = BoxButton(MBID_OK)) {
+        if (auto* label = ok->window()->findChild<QLabel*>(QStringLiteral("text")))
+          seen = label->text().toStdString();
+        ok->click();
+      }
+      return 0;
+    };
+    WinPostMsg(owner.client, WM_USER + 51, 0, 0);
+    WinMessageBox(HWND_DESKTOP, owner.client, given.c_str(), "Error", 0, MB_OK | MB_ERROR);
+    Rec().answer = nullptr;
+    EXPECT_EQ(seen, shown);
+  }
+}
+
 MRESULT EXPENTRY PlainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
