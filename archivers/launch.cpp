@@ -18,14 +18,33 @@ void ShowError(PCSZ pszText) {
 
 thread_local ArchiverEnd lastEnd;
 
+// The DOS support program ends with 255 and makes no capture file when it
+// cannot find the archiver. The command processor says so into the capture
+// for a program of this system; this says it for a DOS one, so that the user
+// learns why (most often a long folder name, which DOS cannot reach).
+void TellDosArchiverNotFound(PCSZ pszArchiver) {
+  if (lastEnd.usExitCode != 255 || FileExists(CAPTURE_FILE)) return;
+  std::FILE* pCapture = crt_fopen(CAPTURE_FILE, "w");
+  if (!pCapture) return;
+  std::fprintf(pCapture,
+               "%s was not found in the DOS session.\n"
+               "DOS sees only short (8.3) names of folders and files.\n",
+               pszArchiver);
+  std::fclose(pCapture);
+}
+
 ULONG Run(PCSZ pszProgram, ParmString& parms) {
   // RunChildSession trims both strings in place.
   CHAR szProgram[CCHMAXPATH];
   std::snprintf(szProgram, sizeof szProgram, "%s", pszProgram);
+  BOOL fDos = std::strcmp(pszProgram, szDosSupport) == 0;
+  CHAR szArchiver[CCHMAXPATH] = "";
+  if (fDos) std::sscanf(parms.Text(), "%259s", szArchiver);
   USHORT usExitCode = 0;
   ULONG rc = RunChildSessionFor(szProgram, parms.Buffer(), CAPTURE_FILE, &usExitCode);
   lastEnd.fRan = rc == 0;
   lastEnd.usExitCode = rc == 0 ? usExitCode : 0;
+  if (fDos && lastEnd.fRan) TellDosArchiverNotFound(szArchiver);
   return rc;
 }
 

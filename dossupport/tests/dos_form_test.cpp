@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "arcfunc.h"
+#include "capture.h"
 #include "kestro.h"
+#include "launch.h"
 #include "msgbox_hook.h"
 #include "os2.h"
 #include "session_hook.h"
@@ -238,6 +240,32 @@ TEST_F(DosForm, ANameThatReadsAsASwitchIsRefusedBeforeTheDosArchiverRuns) {
        }},
   };
   ExpectEachRefusedBeforeTheDosArchiverRuns(C("DOSARC.TXT"), cases);
+}
+
+// A DOS archiver in a folder with a long name is out of DOS's reach: the
+// DOS support program ends with 255 and writes nothing, and the capture
+// then says what happened, for the failure box to show.
+TEST_F(DosForm, AnArchiverDosCannotReachIsNamedInTheCapture) {
+  stdfs::create_directories(C("dos-tools-long"));
+  stdfs::copy_file(stdfs::path(DOS_TEST_PROGRAMS) / "DOSARC.COM", C("dos-tools-long/DOSARC.COM"));
+  PrfWriteProfileString(hIni, "Kestro", "Zipper", "C:\\dos-tools-long\\DOSARC.COM");
+  CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\BACKUP.ZIP";
+  ListArchive(szArchive);
+  EXPECT_EQ(LastArchiverEnd().usExitCode, 255u);
+  EXPECT_FALSE(stdfs::exists(C("DOSARC.TXT")));
+  CHAR szLines[1024];
+  ASSERT_GT(ArchiverLastLines(szLines, sizeof szLines), 0u) << "nothing says why";
+  EXPECT_EQ(std::string(szLines),
+            "C:\\dos-tools-long\\DOSARC.COM was not found in the DOS session.\n"
+            "DOS sees only short (8.3) names of folders and files.")
+      << szLines;
+
+  // An archiver that runs and ends with an error of its own keeps its own
+  // words (here: the listing it printed), whatever its exit code.
+  PrfWriteProfileString(hIni, "Kestro", "Zipper", "C:\\TOOLS\\DOSARC.COM");
+  EXPECT_EQ(ListArchive(szArchive), 0u);
+  ASSERT_GT(ArchiverLastLines(szLines, sizeof szLines), 0u);
+  EXPECT_EQ(std::string(szLines).find("was not found"), std::string::npos) << szLines;
 }
 
 TEST_F(DosForm, WithoutDosboxTheSessionFailsAtOnceWithAMessage) {
