@@ -48,15 +48,22 @@ static std::atomic<ULONG> idRunningSession{0};
 static std::atomic<BOOL> fCancelled{FALSE};
 static std::atomic<BOOL> fOperationRunning{FALSE};
 static std::atomic<ULONG> idStoppedSession{0};
+// Whether this thread runs the operation: a Cancel keeps only its runs from
+// starting, never the main thread's own (View, drag) after it.
+static thread_local BOOL fRunsOperation = FALSE;
+
+static BOOL CancelledHere(void) { return fRunsOperation && fCancelled; }
 
 void BeginOperation(void) {
   fCancelled = FALSE;
   idStoppedSession = 0;
+  fRunsOperation = TRUE;
   fOperationRunning = TRUE;
 }
 
 void EndOperation(void) {
   fOperationRunning = FALSE;
+  fRunsOperation = FALSE;
   EndProgress();
 }
 
@@ -135,7 +142,7 @@ static APIRET CreateTerminationQueue(PHQUEUE phq) {
   ULONG ulWaited = 0;
   for (;;) {
     APIRET rc = DosCreateQueue(phq, QUE_FIFO | QUE_CONVERT_ADDRESS, STRTSYNC_QUEUE);
-    if (rc != ERROR_QUE_DUPLICATE || ulWaited >= ulQueueWaitLimit || fCancelled) return rc;
+    if (rc != ERROR_QUE_DUPLICATE || ulWaited >= ulQueueWaitLimit || CancelledHere()) return rc;
     QMSG qmsg;
     WinPeekMsg(0, &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE);
     DosSleep(QUEUE_RETRY_INTERVAL);
@@ -149,7 +156,7 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
   HQUEUE hqTermination = hqKept;
   hqKept = 0;
   APIRET rc = hqTermination ? NO_ERROR : CreateTerminationQueue(&hqTermination);
-  if (rc == ERROR_QUE_DUPLICATE && fCancelled) return ERROR_OPERATION_CANCELLED;
+  if (rc == ERROR_QUE_DUPLICATE && CancelledHere()) return ERROR_OPERATION_CANCELLED;
   if (rc == ERROR_QUE_DUPLICATE) {
     ShowRunnerError("Another Cratewise is busy with an archive (RC == %u).\n"
                     "Please try again when it has finished.", rc);
@@ -185,7 +192,7 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
   sd.TermQ = STRTSYNC_QUEUE;
 
   // A cancelled operation starts no further session.
-  if (fCancelled) {
+  if (CancelledHere()) {
     EndQueueUse(hqTermination);
     return ERROR_OPERATION_CANCELLED;
   }
@@ -198,7 +205,7 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
     return rc;
   }
   idRunningSession = idSession;
-  if (fCancelled && DosStopSession(STOP_SESSION_SPECIFIED, idSession) == NO_ERROR)
+  if (CancelledHere() && DosStopSession(STOP_SESSION_SPECIFIED, idSession) == NO_ERROR)
     idStoppedSession = idSession;
 
   // The element's data (session id and result code) belongs to the system,

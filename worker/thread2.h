@@ -10,8 +10,9 @@
 // received, else the return code of the call that failed, after a message
 // box has said which.
 // While it waits, the progress of the operation is shown (progress.h). A
-// cancelled operation's session is ended; then, and for every later run
-// until the next BeginOperation, ERROR_OPERATION_CANCELLED.
+// cancelled operation's session is ended; then, and for every later run on
+// the operation's thread until its next BeginOperation,
+// ERROR_OPERATION_CANCELLED (other threads' runs are not the operation's).
 ULONG RunChildSession(PSZ pszProgram, PSZ pszInputs);
 
 #define ERROR_OPERATION_CANCELLED 0xF001

@@ -17,6 +17,7 @@
 #include "os2.h"
 #include "pinfo.h"
 #include "request.h"
+#include "viewer_session.h"
 
 using namespace os2p::testing;
 using kestro_test::ExpectRan;
@@ -25,6 +26,10 @@ using kestro_test::OnProgramThread;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
 using kestro_test::ProgramDir;
+using kestro_view_test::ViewersTopFirst;
+using kestro_view_test::ViewerText;
+using kestro_view_test::WaitForMainStatus;
+using kestro_view_test::WaitForViewers;
 namespace fs = std::filesystem;
 
 namespace {
@@ -192,7 +197,10 @@ class CancelAdd : public ::testing::TestWithParam<CancelCase> {};
 TEST_P(CancelAdd, LeavesTheArchiveAsItWas) {
   const CancelCase& c = GetParam();
   StartOptions start = kestro_test::StartedBefore();
-  start.files["P:\\Kestro.ini"] = ProfileText(c.profile);
+  auto profile = c.profile;
+  profile.push_back({"ExtractDir", "C:\\EXTRACT"});
+  start.files["P:\\Kestro.ini"] = ProfileText(profile);
+  start.folders = {"C:\\EXTRACT"};
   RunResult r = RunProgram(start, [&](Session& s) {
     s.Require(s.WaitForStatus("Ready"));
     std::string in = s.HostPath("C:\\IN");
@@ -241,9 +249,16 @@ TEST_P(CancelAdd, LeavesTheArchiveAsItWas) {
                                          "fv.cap"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
+    // The cancel was the add's: View, whose extraction runs on the main
+    // thread, still shows the member right after it.
+    s.Require(s.SelectItems({0}));
+    s.Require(s.Command(IDM_VIEW));
+    s.Require(WaitForViewers(s, 1));
+    s.Require(s.WaitUntil([&] { return ViewerText(s, ViewersTopFirst(s)[0]) == "first\n"; },
+                          "the viewer's text"));
     // The next request runs.
     OnProgramThread(s, [&] { PostOperation(pInfo, IDM_OPEN); });
-    s.Require(s.WaitForStatus("Ready"));
+    s.Require(WaitForMainStatus(s, "Ready"));
     EXPECT_EQ(s.ListItems(), std::vector<std::string>{"first.txt"});
   });
   EXPECT_TRUE(r.scriptOk) << r.failure;

@@ -180,6 +180,29 @@ TEST_F(RunnerTest, SecondRunWaitsUntilTheFirstHasEnded) {
   EXPECT_NE(sessions[0].inputs.find("wait_for_file"), std::string::npos) << "the first ran first";
 }
 
+// Cancel belongs to the operation it stopped: that operation starts nothing
+// more, but the main thread's own runs (the extraction behind View or a drag)
+// still run afterwards, before the worker's next operation begins.
+TEST_F(RunnerTest, ACancelledOperationStopsOnlyItsOwnRuns) {
+  ULONG rcCancelled = 99;
+  std::thread worker([&] {
+    BeginOperation();
+    EXPECT_TRUE(CancelOperation());
+    std::string program = "CMD.EXE", inputs = "/C \"recorder > c:\\fv.cap\"";
+    rcCancelled = Run(program, inputs);
+    EndOperation();
+  });
+  worker.join();
+  EXPECT_EQ(rcCancelled, ULONG(ERROR_OPERATION_CANCELLED));
+  EXPECT_TRUE(os2p::proc::RecordedSessions().empty());
+
+  std::string program = "CMD.EXE", inputs = "/C \"recorder > c:\\fv.cap\"";
+  EXPECT_EQ(Run(program, inputs), 0u);
+  EXPECT_EQ(ReadHostFile(drives.HostDir('C') + "/fv.cap"), "recorded 0\n");
+  EXPECT_EQ(os2p::proc::RecordedSessions().size(), 1u);
+  EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+}
+
 // Held by another process, the queue is waited for; a run gives up only at
 // the limit, saying that another Cratewise is busy, and starts nothing.
 TEST_F(RunnerTest, RunWaitingInAnotherProcessMakesThisOneWait) {
