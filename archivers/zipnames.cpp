@@ -1,5 +1,6 @@
 #include "zipnames.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "infozip.h"
@@ -12,6 +13,11 @@ BOOL IsAscii(const std::string& str) {
   for (char ch : str)
     if (static_cast<UCHAR>(ch) >= 0x80) return FALSE;
   return TRUE;
+}
+
+BOOL IsStoredInAscii(const std::string& strZipName) {
+  return IsAscii(strZipName) && strZipName.find("#U") == std::string::npos &&
+         strZipName.find("#L") == std::string::npos;
 }
 
 // The members of UNZIP's listing, read by the listing's own reader, so that
@@ -120,12 +126,13 @@ BOOL SpelledMemberName(const std::string& strWord, std::string& strName) {
 
 BOOL InfoZip_NamesForDelete(PSZ pszArchive, const Archiver& zipper, const Archiver& unzipper,
                             std::string& strFiles) {
-  // A DOS UNZIP shows the stored bytes as they are. A list in ASCII alone
-  // goes as it is (a name shown in ASCII is that member's but for the few
-  // that a DOS line-drawing character turns into ASCII; each of those goes
-  // by ZIP's name too when the list names another member beyond ASCII).
-  if (zipper.form != FORM_CMD || unzipper.form != FORM_CMD || IsAscii(strFiles)) return TRUE;
-  ListedZipNames names(ListedNames(pszArchive, unzipper), ZipShownNames(pszArchive, zipper));
+  // A DOS UNZIP shows the stored bytes as they are.
+  if (zipper.form != FORM_CMD || unzipper.form != FORM_CMD) return TRUE;
+  // So does UNZIP here when every name is stored in ASCII alone, which ZIP
+  // shows as it is (a Unicode name it shows escaped, in ASCII too, "#U00e9").
+  std::vector<std::string> zipNames = ZipShownNames(pszArchive, zipper);
+  if (std::all_of(zipNames.begin(), zipNames.end(), IsStoredInAscii)) return TRUE;
+  ListedZipNames names(ListedNames(pszArchive, unzipper), zipNames);
   std::string strList, strSeveral;
   for (const std::string& strWord : CmdSplitWords(strFiles.c_str())) {
     std::string strName, strZipName;

@@ -46,10 +46,10 @@ class ListedZipNames {
 // the word is a pattern of other members.
 BOOL SpelledMemberName(const std::string& strWord, std::string& strName);
 
-// The member list of a delete with each selected name beyond ASCII replaced
-// by ZIP's own name for that member, learnt from UNZIP's listing and ZIP's
-// when both run through the command processor. A name listed for more than
-// one member is left out, with a box naming it. FALSE when nothing is left
-// to delete.
+// The member list of a delete with each member name replaced by ZIP's own
+// name for that member, learnt from ZIP's listing and UNZIP's when both run
+// through the command processor and a name is not stored in ASCII alone. A
+// name listed for more than one member is left out, with a box naming it.
+// FALSE when nothing is left to delete.
 BOOL InfoZip_NamesForDelete(PSZ pszArchive, const Archiver& zipper, const Archiver& unzipper,
                             std::string& strFiles);

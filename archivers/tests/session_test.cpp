@@ -417,15 +417,18 @@ std::vector<std::string> Unstarred(std::vector<std::string> lines) {
   return lines;
 }
 
-// UNZIP lists a name stored in a DOS code page converted (two of these the
-// same), and one with a Unicode field as that; ZIP knows each by its stored
-// bytes. Each listed name deletes exactly its member and extracts it under
-// the name listed; a name listed twice is refused, and both stay.
+// UNZIP lists a name stored in a DOS code page converted (a line-drawing
+// character as ASCII, two names the same, one the same as a name stored in
+// ASCII), one with a Unicode field as that, and one flagged as UTF-8 as
+// stored; ZIP knows each by its stored bytes or its escaped Unicode. Each
+// listed name deletes exactly its member and extracts it under the name
+// listed; a name listed twice is refused, and both stay.
 TEST_F(ArchiverSession, InfoZipDeletesAndExtractsDosCodePageNamesByTheirListedNames) {
   UseInfoZip();
   CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/7075_utf8_paths.zip", "ARC/unicode.zip");
   MakeDosZip(C("ARC/dos.zip"), {"plain.txt", "a\x94.txt", "a\x84.txt", "b\x94\x84 x.txt",
-                                "line\xc4.txt", "x\xb0.txt", "x\xb1.txt", "[\x81]*.txt"});
+                                "line\xc4.txt", "x\xb0.txt", "x\xb1.txt", "[\x81]*.txt",
+                                "twin\xc4.txt", "twin-.txt"});
   // Flagged as UTF-8 on Unix: listed as stored, but ZIP knows them escaped.
   MakeDosZip(C("ARC/utf8.zip"), {"caf\xc3\xa9.txt", "caf\xc3\xa8.txt", "plain.txt"},
              ZIP_FL_ENC_UTF_8, ZIP_OPSYS_UNIX);
@@ -433,12 +436,10 @@ TEST_F(ArchiverSession, InfoZipDeletesAndExtractsDosCodePageNamesByTheirListedNa
     const char* archive;
     const char* relative;
     std::vector<std::string> refused;
-    std::string asciiImage, partner;
   };
   for (const Case& c : {Case{"C:\\ARC\\utf8.zip", "ARC/utf8.zip", {}},
                         Case{"C:\\ARC\\unicode.zip", "ARC/unicode.zip", {}},
-                        Case{"C:\\ARC\\dos.zip", "ARC/dos.zip", {"x\xa6.txt"}, "line-.txt",
-                             "[\xfc]*.txt"}}) {
+                        Case{"C:\\ARC\\dos.zip", "ARC/dos.zip", {"x\xa6.txt", "twin-.txt"}}}) {
     CHAR szArchive[CCHMAXPATH];
     std::snprintf(szArchive, sizeof szArchive, "%s", c.archive);
     std::vector<std::string> left = Unstarred(Listed(szArchive));
@@ -461,17 +462,7 @@ TEST_F(ArchiverSession, InfoZipDeletesAndExtractsDosCodePageNamesByTheirListedNa
       if (fRefused) continue;
       PSZ pszFiles = nullptr;
       ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, name.c_str(), NAME_MEMBER)) << name;
-      // A name shown in ASCII alone goes as shown (ZIP does not know it so),
-      // and by ZIP's name beside one beyond ASCII.
-      if (name == c.asciiImage) {
-        EXPECT_NE(DeleteFiles(szArchive, pszFiles), 0u) << name;
-        EXPECT_EQ(Unstarred(Listed(szArchive)), left) << "after deleting " << name;
-        continue;
-      }
-      if (name == c.partner)
-        ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, c.asciiImage.c_str(), NAME_MEMBER));
       EXPECT_EQ(DeleteFiles(szArchive, pszFiles), 0u) << name << "\n" << ReadAll(C("fv.cap"));
-      if (name == c.partner) left.erase(std::find(left.begin(), left.end(), c.asciiImage));
       left.erase(std::find(left.begin(), left.end(), name));
       EXPECT_EQ(Unstarred(Listed(szArchive)), left) << "after deleting " << name;
     }

@@ -499,8 +499,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Members whose stored names UNZIP shows converted: names in a DOS code page
-// (two that differ in one byte side by side, and two that UNZIP shows the
-// same), and a third-party archive whose names carry Unicode fields. Each
+// (two that differ in one byte side by side, two that UNZIP shows the same,
+// one with a line-drawing character it shows as "-"), and a third-party archive whose names carry Unicode fields. Each
 // one selected is extracted alone under the name listed and deleted alone;
 // the name listed for two members is refused with a box, and both stay.
 TEST(ConvertedNames, EachIsExtractedAndDeletedAloneAndANameListedTwiceIsRefused) {
@@ -514,9 +514,10 @@ TEST(ConvertedNames, EachIsExtractedAndDeletedAloneAndANameListedTwiceIsRefused)
       {"C:\\ARC\\DOS.ZIP",
        kestro_test::MakeDosZip({{"a\x94.txt", "o umlaut\n"}, {"a\x84.txt", "a umlaut\n"},
                                 {"b\x94 [x].txt", "blank\n"}, {"x\xb0.txt", "shade\n"},
-                                {"x\xb1.txt", "more shade\n"}, {"plain.txt", "plain\n"}}),
+                                {"x\xb1.txt", "more shade\n"}, {"plain.txt", "plain\n"},
+                                {"line\xc4.txt", "a line\n"}}),
        {{"a\xf6.txt", "o umlaut\n"}, {"a\xe4.txt", "a umlaut\n"}, {"b\xf6 [x].txt", "blank\n"},
-        {"plain.txt", "plain\n"}},
+        {"plain.txt", "plain\n"}, {"line-.txt", "a line\n"}},
        "x\xa6.txt"},
       {"C:\\ARC\\UNICODE.ZIP", ReadHost(std::string(OS2_TESTDATA_DIR) + "/zip/7075_utf8_paths.zip"),
        {{"File 2 - \xf6.txt", ""}, {"File 3 - \xe4.txt", ""}, {"File 4 - \xc3\xa5.txt", ""},
