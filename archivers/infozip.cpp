@@ -228,12 +228,16 @@ ULONG InfoZip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
   QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
   QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
   // The user chose members by the names UNZIP lists; ZIP may know them by others.
+  // A list too long as it is is refused before anything runs.
   std::string strFiles = pszFiles;
+  ParmString& parms = ScratchParms();
+  InfoZip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
+  BOOL fFits = parms.FitsForm(zipper.form);
   ULONG rc = 1;
-  if (InfoZip_NamesForDelete(pszArchive, zipper, unzipper, strFiles)) {
-    ParmString& parms = ScratchParms();
-    InfoZip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, strFiles.c_str());
-    rc = StartArchiver(zipper.form, parms);
+  if (!fFits || InfoZip_NamesForDelete(pszArchive, zipper, unzipper, strFiles)) {
+    ParmString& named = ScratchParms();
+    InfoZip_DeleteParms(named, zipper.form, zipper.szName, pszArchive, strFiles.c_str());
+    rc = StartArchiver(zipper.form, named);
   }
   std::fill(strFiles.begin(), strFiles.end(), '\0');
   ReleaseFileList(pszFiles);
