@@ -34,6 +34,9 @@ using Clock = std::chrono::steady_clock;
 // number itself and writes it to a pipe once it accepts clients: servers of
 // tests running in parallel never share a number (picking the first number
 // without a lock file could lose that race and use another test's server).
+// -noreset: otherwise the server starts over whenever its last client has
+// left and refuses connections while it does; with 16 copies of this test at
+// once, one start in ten could not connect.
 class XServer {
  public:
   bool Start(std::string& error) {
@@ -42,7 +45,7 @@ class XServer {
       error = "pipe failed";
       return false;
     }
-    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -117,8 +117,20 @@ class DragDropOnXvfb : public ::testing::Test {
     ASSERT_TRUE(run_.WaitListed(kDeadline, error)) << error << "\n" << run_.ErrorOutput();
     ASSERT_TRUE(WaitFor([&] { return bool(window_ = x_.FindViewable("Cratewise [h:\\box.zip]")); }))
         << run_.ErrorOutput();
-    ASSERT_TRUE(WaitFor([&] { return ShownLines().size() == members.size(); }))
-        << "the list does not show " << members.size() << " lines";
+    size_t shown = 0;
+    bool listed = WaitFor([&] { return (shown = ShownLines().size()) == members.size(); });
+    if (!listed) SaveScreenshot("dragdrop_list_not_shown");
+    ASSERT_TRUE(listed) << "the list does not show " << members.size() << " lines but " << shown
+                        << "; windows: " << Titles();
+  }
+
+  std::string Titles() {
+    std::string text;
+    for (const TopWindow& w : x_.TopWindows()) {
+      if (w.viewable)
+        text += " \"" + w.title + "\" " + std::to_string(w.rect.x) + "," + std::to_string(w.rect.y);
+    }
+    return text;
   }
 
   // The lines of text the list box shows, in root coordinates.
