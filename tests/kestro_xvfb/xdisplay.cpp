@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -79,10 +80,20 @@ bool XvfbServer::Start(int width, int height, std::string& error) {
   return true;
 }
 
+// A server that does not end within 10 s of SIGTERM is killed (and says so),
+// rather than holding the test until ctest's timeout ends it.
 XvfbServer::~XvfbServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  auto until = Clock::now() + std::chrono::seconds(10);
+  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (Clock::now() >= until) {
+      std::fprintf(stderr, "Xvfb %s did not end within 10 s of SIGTERM: killed\n", display_.c_str());
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
