@@ -1,5 +1,6 @@
 #include "arcfunc.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,21 +75,44 @@ ArchiveKind ArchiveType(PSZ pszArchive) {
 }
 
 ULONG ListArchive(PSZ pszArchive) {
-  switch (FamilyOf(pszArchive)) {
-    case FAMILY_PKZIP: return Pkzip_ListArchive(pszArchive);
-    case FAMILY_INFOZIP: return InfoZip_ListArchive(pszArchive);
-    case FAMILY_LH: return Lh_ListArchive(pszArchive);
+  Family family = BeginJudged(pszArchive);
+  ULONG rc = 0;
+  switch (family) {
+    case FAMILY_PKZIP: rc = Pkzip_ListArchive(pszArchive); break;
+    case FAMILY_INFOZIP: rc = InfoZip_ListArchive(pszArchive); break;
+    case FAMILY_LH: rc = Lh_ListArchive(pszArchive); break;
     default: return 0;
   }
+  // The parser decides whether there is a listing; the verdict tells
+  // whether it may be short (a damaged archive lists what can be read).
+  Judge(family, rc);
+  return rc;
 }
 
+namespace {
+
+BOOL ListFileIsEmpty() {
+  std::FILE* pList = crt_fopen(LIST_FILE, "r");
+  if (!pList) return TRUE;
+  BOOL fEmpty = std::fgetc(pList) == EOF;
+  std::fclose(pList);
+  return fEmpty;
+}
+
+}  // namespace
+
 ULONG BuildFileList(PSZ pszArchive) {
+  ULONG ulResult = 0;
   switch (FamilyOf(pszArchive)) {
-    case FAMILY_PKZIP: return Pkzip_BuildFileList(pszArchive);
-    case FAMILY_INFOZIP: return InfoZip_BuildFileList(pszArchive);
-    case FAMILY_LH: return Lh_BuildFileList(pszArchive);
+    case FAMILY_PKZIP: ulResult = Pkzip_BuildFileList(pszArchive); break;
+    case FAMILY_INFOZIP: ulResult = InfoZip_BuildFileList(pszArchive); break;
+    case FAMILY_LH: ulResult = Lh_BuildFileList(pszArchive); break;
     default: return 0;
   }
+  // An archiver that failed and named no member has listed nothing: its
+  // rule lines alone are no empty archive.
+  if (ulResult && lastVerdict == ARCHIVER_FAILED && ListFileIsEmpty()) ulResult = 0;
+  return ulResult;
 }
 
 ULONG AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,

@@ -22,9 +22,12 @@ typedef USHORT ArchiveKind;
 ArchiveKind ArchiveType(PSZ pszArchive);
 
 // 0 when the archiver ran to its end, else an error code (0 also for an
-// archive of no known type).
+// archive of no known type). Its exit code does not change the result, but
+// it is judged (LastArchiverVerdict): one that reports an error may have
+// listed only the members it could read.
 ULONG ListArchive(PSZ pszArchive);
-// Nonzero when the list file has been written from the capture file.
+// Nonzero when the list file has been written from the capture file; 0 also
+// when the archiver reported an error and the list holds no member.
 ULONG BuildFileList(PSZ pszArchive);
 ULONG AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCompression,
                BOOL fCollect, BOOL fStorePaths, BOOL fMoveFiles);
@@ -35,7 +38,8 @@ ULONG MakeExe(PSZ pszArchive);
 
 // AddFiles, DeleteFiles, ExtractFiles and MakeExe judge the archiver by its
 // exit code: one that reports an error makes the operation fail (its result
-// is then the exit code). What the last of them on this thread found:
+// is then the exit code). ListArchive judges it too (see there). What the
+// last of them on this thread found:
 typedef enum {
   ARCHIVER_NOT_RUN,   // nothing ran: no known type, refused, or could not start
   ARCHIVER_DONE,      // the archiver reported success

@@ -39,9 +39,20 @@ static void ShowBox(PCSZ pszText, PCSZ pszTitle, ULONG flStyle) {
 // The operation failed: one message, an empty status, and no reply. When
 // the archiver ran, its own last words follow, so that the user learns why;
 // one that the user cancelled says only that.
+// The message, then the archiver's last lines (or its exit code when it
+// said nothing).
+static void ComposeArchiverMessage(PSZ pszMessage, size_t cbMessage, PCSZ pszText) {
+  static CHAR szLines[CCH_ARCHIVER_LINES];
+  if (ArchiverLastLines(szLines, sizeof(szLines)) > 0) {
+    snprintf(pszMessage, cbMessage, "%s\n\n%s", pszText, szLines);
+  } else {
+    snprintf(pszMessage, cbMessage, "%s\n\nThe archiver ended with exit code %u.", pszText,
+             (unsigned)LastArchiverEnd().usExitCode);
+  }
+}
+
 static void Fail(PMAININFO pInfo, PCSZ pszText, BOOL fArchiverSpoke) {
   static CHAR szMessage[CCH_FAILURE_TEXT];
-  static CHAR szLines[CCH_ARCHIVER_LINES];
   if (OperationCancelled()) {
     ShowBox("Operation cancelled.", "Information", MB_INFORMATION);
     WinSetWindowText(pInfo->hWndStatusText, "");
@@ -49,11 +60,8 @@ static void Fail(PMAININFO pInfo, PCSZ pszText, BOOL fArchiverSpoke) {
   }
   if (!fArchiverSpoke) {
     snprintf(szMessage, sizeof(szMessage), "%s", pszText);
-  } else if (ArchiverLastLines(szLines, sizeof(szLines)) > 0) {
-    snprintf(szMessage, sizeof(szMessage), "%s\n\n%s", pszText, szLines);
   } else {
-    snprintf(szMessage, sizeof(szMessage), "%s\n\nThe archiver ended with exit code %u.", pszText,
-             (unsigned)LastArchiverEnd().usExitCode);
+    ComposeArchiverMessage(szMessage, sizeof(szMessage), pszText);
   }
   // Read: others may have the files while the box waits for the user.
   ReleaseCaptureFiles();
@@ -110,6 +118,10 @@ static void BeginOperationProgress(PMAININFO pInfo, POPREQUEST pRequest) {
   }
 }
 
+// A box to show once the result is delivered: the list it speaks of is then
+// in the window behind it, and the files it was read from are free again.
+static CHAR szAfterResult[CCH_FAILURE_TEXT];
+
 static BOOL RunList(PMAININFO pInfo, POPREQUEST pRequest) {
   if (ArchiveType(pRequest->szArchive) == ARCHIVE_NONE) {
     Fail(pInfo, "Unknown archive type.", FALSE);
@@ -128,6 +140,12 @@ static BOOL RunList(PMAININFO pInfo, POPREQUEST pRequest) {
   if (!BuildFileList(pRequest->szArchive)) {
     Fail(pInfo, "Unable to build file list.", LastArchiverEnd().fRan);
     return FALSE;
+  }
+  // A damaged archive lists the members that could be read, and the user
+  // learns that the list may be short. (A cancelled one ended by request.)
+  if (LastArchiverVerdict() == ARCHIVER_FAILED && !OperationCancelled()) {
+    ComposeArchiverMessage(szAfterResult, sizeof(szAfterResult),
+                           "The archiver reported an error: the list may be incomplete.");
   }
   return TRUE;
 }
@@ -198,12 +216,14 @@ static MRESULT ObjDoOperation(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WinEnableMenuItem(pInfo->hWndMenu, IDM_CANCEL, TRUE);
   BeginOperationProgress(pInfo, pRequest);
   KeepCaptureFiles();
+  szAfterResult[0] = '\0';
   BOOL fDone = RunRequest(pInfo, pRequest);
   EndOperation();
   WinEnableMenuItem(pInfo->hWndMenu, IDM_CANCEL, FALSE);
   if (fDone) DeliverResult(pInfo, usCode, pRequest);
   ReleaseCaptureFiles();
   DiscardRequest(pRequest);
+  if (fDone && szAfterResult[0]) ShowBox(szAfterResult, "Error", MB_ERROR);
   return 0;
 }
 

@@ -917,6 +917,119 @@ TEST_F(ArchiverSession, SelfExtractorFailuresAndNamesWithPlus) {
   EXPECT_FALSE(fs::exists(C("ARC/MISSING.exe")));
 }
 
+// ---- Damaged archives -------------------------------------------------------
+
+// The offsets of every occurrence of a signature in an archive's bytes.
+std::vector<size_t> Occurrences(const std::string& bytes, const std::string& signature) {
+  std::vector<size_t> at;
+  for (size_t i = bytes.find(signature); i != std::string::npos; i = bytes.find(signature, i + 1))
+    at.push_back(i);
+  return at;
+}
+
+// Text that does not compress much, so that a member's data is long.
+std::string Scrambled(size_t cch) {
+  std::string text;
+  unsigned long seed = 12345;
+  while (text.size() < cch) {
+    seed = seed * 1103515245 + 12345;
+    text += static_cast<char>('!' + (seed >> 16) % 90);
+  }
+  return text;
+}
+
+// A damaged archive lists the members its archiver could still read, and the
+// archiver's error is kept for the user; one that shows none has no listing.
+// Warnings alone are no error.
+TEST_F(ArchiverSession, ADamagedArchiveListsWhatCouldBeReadAndKeepsTheError) {
+  Write("IN/m1.txt", "member one\n");
+  Write("IN/m2.txt", Scrambled(3000));
+  Write("IN/m3.txt", "member three\n");
+  const char* pszMembers = "C:\\IN\\m1.txt C:\\IN\\m2.txt C:\\IN\\m3.txt";
+  CHAR szLzh[CCHMAXPATH] = "C:\\GOOD.LZH";
+  ASSERT_EQ(AddFiles(szLzh, HeapList(pszMembers), 0, 0, FALSE, FALSE, FALSE), 0u);
+  UseInfoZip();
+  CHAR szZip[CCHMAXPATH] = "C:\\GOOD.ZIP";
+  ASSERT_EQ(AddFiles(szZip, HeapList(pszMembers), 0, 0, FALSE, FALSE, FALSE), 0u);
+
+  std::string lzh = ReadAll(C("GOOD.lzh"));
+  size_t ibSecond = lzh.find("m2.txt");
+  ASSERT_NE(ibSecond, std::string::npos);
+  Write("CUT.lzh", lzh.substr(0, ibSecond + 200));
+  Write("CUTHEAD.lzh", lzh.substr(0, 10));
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/lzh/lha_symlink_missing_target.lzh", "LINK.lzh");
+
+  std::string zip = ReadAll(C("GOOD.zip"));
+  std::vector<size_t> entries = Occurrences(zip, std::string("PK\1\2", 4));
+  std::vector<size_t> ends = Occurrences(zip, std::string("PK\5\6", 4));
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(ends.size(), 1u);
+  std::string broken = zip;
+  broken[entries[1] + 3] = '\x09';
+  Write("BROKEN.zip", broken);
+  Write("CUTDIR.zip", zip.substr(0, (entries[0] + ends[0]) / 2));
+  Write("PADDED.zip", "JUNKJUNK" + zip);
+
+  const std::vector<std::string> none;
+  const std::vector<std::string> all = {"m1.txt*", "m2.txt*", "m3.txt*"};
+  const struct {
+    const char* what;
+    const char* infoZip;
+    const char* archive;
+    std::vector<std::string> listed;
+    ULONG fBuilt;
+    ArchiverVerdict verdict;
+    const char* said;  // in the archiver's last lines
+  } cases[] = {
+      {"LH, cut inside its second member", "0", "C:\\CUT.LZH", {"m1.txt*"}, 1, ARCHIVER_FAILED,
+       "past the end"},
+      {"LH, cut inside its first header", "0", "C:\\CUTHEAD.LZH", none, 0, ARCHIVER_FAILED,
+       "not an LZH"},
+      {"LH, a damaged link entry from another archiver", "0", "C:\\LINK.LZH", {"bad_symlink*"}, 1,
+       ARCHIVER_FAILED, "byte 47"},
+      {"InfoZIP, a broken directory entry", "1", "C:\\BROKEN.ZIP", {"m1.txt*"}, 1,
+       ARCHIVER_FAILED, "central file header"},
+      {"PKZIP stand-in, a broken directory entry", "0", "C:\\BROKEN.ZIP", none, 0,
+       ARCHIVER_FAILED, "damaged central directory"},
+      {"InfoZIP, cut inside its directory", "1", "C:\\CUTDIR.ZIP", none, 0, ARCHIVER_FAILED,
+       "cannot find zipfile directory"},
+      {"PKZIP stand-in, cut inside its directory", "0", "C:\\CUTDIR.ZIP", none, 0,
+       ARCHIVER_FAILED, "no end of central directory"},
+      // Its warning heads the listing; no box shows a listing's warnings.
+      {"InfoZIP, warnings only", "1", "C:\\PADDED.ZIP", all, 1, ARCHIVER_WARNINGS, ""},
+  };
+  for (const auto& c : cases) {
+    Set("InfoZIP", c.infoZip);
+    ULONG fBuilt = 7;
+    EXPECT_EQ(Listed(c.archive, &fBuilt), c.listed) << c.what;
+    EXPECT_EQ(fBuilt, c.fBuilt) << c.what;
+    EXPECT_EQ(LastArchiverVerdict(), c.verdict) << c.what;
+    CHAR szLines[1024] = "";
+    ArchiverLastLines(szLines, sizeof szLines);
+    EXPECT_NE(std::string(szLines).find(c.said), std::string::npos) << c.what << ": " << szLines;
+  }
+}
+
+// Of the archives made by other archivers, only the damaged ones make their
+// archiver report an error in a listing: a sound one is never shown as short.
+TEST_F(ArchiverSession, OnlyTheDamagedSharedArchivesListWithAnError) {
+  const std::vector<std::string> damaged = {"lha_oversize_header.lzh",
+                                            "lha_symlink_missing_target.lzh", "malformed1.zip"};
+  for (const char* pszInfoZip : {"0", "1"}) {
+    Set("InfoZIP", pszInfoZip);
+    for (const char* folder : {"zip", "lzh"}) {
+      for (const auto& entry : fs::directory_iterator(std::string(OS2_TESTDATA_DIR) + "/" + folder)) {
+        std::string name = entry.path().filename().string();
+        CopyIn(entry.path().string(), "ARC/" + name);
+        Listed(("C:\\ARC\\" + name).c_str());
+        BOOL fDamaged = std::find(damaged.begin(), damaged.end(), name) != damaged.end();
+        EXPECT_EQ(LastArchiverVerdict() == ARCHIVER_FAILED, fDamaged)
+            << name << " InfoZIP=" << pszInfoZip;
+      }
+    }
+  }
+}
+
 // The Archivers dialog's default "SE.EXE" names the module installed beside
 // the program, whatever the current directory holds.
 TEST_F(ArchiverSession, ABareSelfExtractorNameIsTheModuleBesideTheProgram) {

@@ -1205,4 +1205,54 @@ TEST(ListingWarnings, AnArchiveWithWarningsStillLists) {
   ExpectRan(r);
 }
 
+// A damaged archive shows the members that could be read, and the archiver's
+// error box says that the list may be short, with the archiver's own words.
+TEST(ListingDamage, TheMembersReadAreShownAndTheBoxNamesTheDamage) {
+  std::string text;
+  for (unsigned long seed = 7; text.size() < 3000;) {
+    seed = seed * 1103515245 + 12345;
+    text += static_cast<char>('!' + (seed >> 16) % 90);
+  }
+  const std::vector<std::pair<std::string, std::string>> members = {{"one.txt", "one\n"},
+                                                                    {"two.txt", text}};
+  std::string lzh = MakeLzh(members);
+  std::string zip = MakeZip(members);
+  size_t ibEntry = zip.find(std::string("PK\1\2", 4));
+  ibEntry = zip.find(std::string("PK\1\2", 4), ibEntry + 1);
+  ASSERT_NE(ibEntry, std::string::npos);
+  zip[ibEntry + 3] = '\x09';
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> profile;
+    const char* archive;
+    std::string bytes;
+    std::vector<std::string> listed;
+    const char* reason;
+  } cases[] = {
+      {"LH stand-in, a damaged link entry from another archiver", {}, "C:\\ARC\\LINK.LZH",
+       ReadHost(std::string(OS2_TESTDATA_DIR) + "/lzh/lha_symlink_missing_target.lzh"),
+       {"bad_symlink"}, "byte 47"},
+      {"LH stand-in, cut inside its second member", {}, "C:\\ARC\\CUT.LZH",
+       lzh.substr(0, lzh.find("two.txt") + 200), {"one.txt"}, "past the end"},
+      {"InfoZIP, a broken directory entry", {{"InfoZIP", "1"}}, "C:\\ARC\\BROKEN.ZIP", zip,
+       {"one.txt"}, "central file header"},
+  };
+  for (const Case& c : cases) {
+    StartOptions start;
+    start.args = {c.archive};
+    start.files[c.archive] = c.bytes;
+    start.files["P:\\Kestro.ini"] = ProfileText(c.profile);
+    RunResult r = RunProgram(start, [&](Session& s) {
+      s.Require(s.WaitForBox("The archiver reported an error"));
+      s.Require(LastBoxIs(s, "Error",
+                          "The archiver reported an error: the list may be incomplete.\n\n",
+                          c.reason));
+      s.Require(s.WaitForList(c.listed));
+      s.Require(s.WaitForStatus("Ready"));
+      EXPECT_EQ(s.Boxes().size(), 1u) << c.what << "\n" << s.Dump();
+    });
+    ExpectRan(r);
+  }
+}
+
 }  // namespace
