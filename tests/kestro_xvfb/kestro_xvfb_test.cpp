@@ -259,19 +259,35 @@ class KestroOnXvfb : public ::testing::Test {
                                         const std::string& title) {
     std::optional<TopWindow> opened;
     auto until = Clock::now() + std::chrono::seconds(20);
-    while (!opened && Clock::now() < until && run_.Running()) {
-      x_.PressKey(on.id, uint32_t(menuKey), kAlt);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto others = [&] {
+      std::vector<TopWindow> shown;
       for (const TopWindow& w : x_.TopWindows()) {
-        if (w.viewable && w.id != on.id) x_.PressKey(w.id, uint32_t(itemKey));
+        if (w.viewable && w.id != on.id) shown.push_back(w);
       }
+      return shown;
+    };
+    auto newOne = [&](const std::vector<TopWindow>& before) {
+      for (const TopWindow& w : others()) {
+        if (std::none_of(before.begin(), before.end(),
+                         [&](const TopWindow& b) { return b.id == w.id; }))
+          return true;
+      }
+      return false;
+    };
+    while (!opened && Clock::now() < until && run_.Running()) {
+      std::vector<TopWindow> before = others();
+      x_.PressKey(on.id, uint32_t(menuKey), kAlt);
+      // The menu is a window of its own once it is open (a loaded machine
+      // may take seconds).
+      auto menuWait = Clock::now() + std::chrono::seconds(5);
+      while (!newOne(before) && Clock::now() < menuWait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (const TopWindow& w : others()) x_.PressKey(w.id, uint32_t(itemKey));
       auto settle = Clock::now() + std::chrono::seconds(1);
       while (!(opened = x_.FindViewable(title)) && Clock::now() < settle)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       if (!opened) {
-        for (const TopWindow& w : x_.TopWindows()) {
-          if (w.viewable && w.id != on.id) x_.PressKey(w.id, kKeysymEscape);
-        }
+        for (const TopWindow& w : others()) x_.PressKey(w.id, kKeysymEscape);
       }
     }
     return opened;
