@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -144,7 +145,56 @@ QWidget* WindowWidgetOf(QWidget* w) {
   return nullptr;
 }
 
+// The top-level window that hwnd is in (hwnd itself for one).
+HWND TopLevelOf(HWND hwnd) {
+  HWND top = hwnd;
+  for (HWND p = WinQueryWindow(top, QW_PARENT); p && !IsDesktopOrObject(p); p = WinQueryWindow(p, QW_PARENT))
+    top = p;
+  return top;
+}
+
+// A frame with a dialog's border: a dialog, or a window shown as one.
+bool IsDialogFrame(const WindowInfo& info) {
+  return info.isFrame && (info.isDialog || (info.style & FS_DLGBORDER));
+}
+
+bool IsOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+// A disabled window takes no keys: the owner of a window that runs modal
+// over it passes on the focus that a click (Qt asks for it on every press
+// without a window manager) or the window manager gives it, to the window
+// shown above it, so that typing goes on in the dialog.
+void PassFocusFromDisabled(QWindow* focused) {
+  for (int depth = 0; focused && depth < 8; ++depth) {
+    QWidget* widget = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->windowHandle() == focused) widget = t;
+    if (!widget || widget->isEnabled()) return;
+    QWidget* above = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->windowHandle() && t->windowHandle()->transientParent() == focused)
+        above = t;
+    if (!above) return;
+    if (above->isEnabled()) {
+      if (!IsOffscreen()) above->raise();
+      above->activateWindow();
+      return;
+    }
+    focused = above->windowHandle();  // itself the owner of a box that runs
+  }
+}
+
 }  // namespace
+
+void KeepAboveOwner(QWidget* window, HWND owner) {
+  if (!window || !owner || IsDesktopOrObject(owner) || !WinIsWindow(0, owner)) return;
+  QWidget* ownerWidget = Native(TopLevelOf(owner));
+  if (!ownerWidget || ownerWidget == window || ownerWidget->parentWidget()) return;
+  window->winId();  // its host window, which is told its owner before it is shown
+  ownerWidget->winId();
+  if (window->windowHandle() && ownerWidget->windowHandle())
+    window->windowHandle()->setTransientParent(ownerWidget->windowHandle());
+}
 
 HandlerScope::HandlerScope() { ++g_handlerDepth; }
 HandlerScope::~HandlerScope() { --g_handlerDepth; }
@@ -520,7 +570,10 @@ class QtBackend : public Backend {
  public:
   bool InitGuiThread(std::string* error) override {
     if (!EnsureApplication(error)) return false;
-    if (!g_wake) g_wake = new WakeTarget;
+    if (!g_wake) {
+      g_wake = new WakeTarget;
+      QObject::connect(qApp, &QGuiApplication::focusWindowChanged, g_wake, PassFocusFromDisabled);
+    }
     RegisterControlClasses();
     InstallMessageBoxPresenter();
     // DosBeep rings the desktop's bell, from whichever thread beeps.
@@ -553,6 +606,9 @@ class QtBackend : public Backend {
     if (!widget) {
       auto* pm = new PmWidget(hwnd, parent);
       if (!parent) pm->setAttribute(Qt::WA_QuitOnClose, false);
+      // A dialog is a dialog to the host's window manager too: its owner
+      // is set when it is shown.
+      if (!parent && IsDialogFrame(info)) pm->setWindowFlag(Qt::Dialog);
       widget = pm;
     }
     widget->setProperty(kHwndProperty, uint(hwnd));
@@ -596,7 +652,10 @@ class QtBackend : public Backend {
       return;
     }
     bool visible = info.style & WS_VISIBLE;
-    if (visible && !w->parentWidget()) Place(hwnd);
+    if (visible && !w->parentWidget()) {
+      if (IsDialogFrame(info) && !w->isVisible()) KeepAboveOwner(w, info.owner);
+      Place(hwnd);
+    }
     w->setVisible(visible);
   }
 

@@ -115,6 +115,7 @@ class BoxWidget : public QWidget {
   void SetAnswer(std::function<void(ULONG)> answer) { answer_ = std::move(answer); }
 
   void ShowBox() {
+    KeepAboveOwner(this, owner_);
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
     activateWindow();
@@ -170,6 +171,7 @@ ULONG Present(const MessageBox& box) {
     ULONG answer = loop.Run(FirstButtonOf(box.style));
     w->hide();
     w->deleteLater();
+    ReactivateAfterModal(box.owner);
     return answer;
   }
   // Another thread: the GUI thread shows the box; this one waits.
@@ -177,10 +179,12 @@ ULONG Present(const MessageBox& box) {
   std::function<void()> wakeWaiter = WakerOfThisThread();
   PostToGuiThread([box, answer, wakeWaiter] {
     auto* w = new BoxWidget(box, {});
-    w->SetAnswer([w, answer, wakeWaiter](ULONG id) {
+    HWND owner = box.owner;
+    w->SetAnswer([w, answer, wakeWaiter, owner](ULONG id) {
       answer->store(id);
       wakeWaiter();
       w->deleteLater();
+      ReactivateAfterModal(owner);
     });
     w->ShowBox();
   });

@@ -72,6 +72,13 @@ QImage LoadResourceImage(HMODULE hmod, ULONG type, ULONG id);
 // The image of a pointer or icon handle (WinLoadPointer, WinQuerySysPointer).
 QImage PointerImage(HPOINTER hptr);
 
+// Puts a top-level window of its own (a message box, the file dialog)
+// above the top-level window of owner while both are shown, as PM keeps an
+// owned window above its owner, and tells the host's window manager so (a
+// transient window). A disabled owner given the keyboard focus passes it on
+// to the window shown above it. Call before the window is first shown.
+void KeepAboveOwner(QWidget* window, HWND owner);
+
 // Creates the QApplication when there is none. Without a display it
 // does not let Qt abort: it returns false with the reason in *error.
 // Any thread may ask; it is created on the first caller's thread.

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <filesystem>
 
@@ -177,10 +178,15 @@ FileDialogAnswer FileDialogView::Run() {
   // selected, so that a typed name replaces the pattern.
   ui.name->setFocus(Qt::OtherFocusReason);
   ui.name->selectAll();
+  // Esc cancels, as in every dialog.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &ui.window);
+  QObject::connect(escape, &QShortcut::activated, &ui.window, [&] { loop.End(DID_CANCEL); });
+  os2p::qt::KeepAboveOwner(&ui.window, owner_);
   ui.window.show();
   ui.window.activateWindow();
   ULONG result = loop.Run(DID_CANCEL);
   ui.window.hide();
+  os2p::win::ReactivateAfterModal(owner_);
   return result == DID_OK ? answer : std::nullopt;
 }
 

@@ -51,6 +51,10 @@ std::vector<HWND> ChildWindows(HWND parent);
 HWND FrameOf(HWND hwnd);
 // The frame of hwnd's top-level ancestor (child of HWND_DESKTOP); 0 if none.
 HWND TopLevelFrameOf(HWND hwnd);
+// A window of the host's own that ran over owner (a message box, the file
+// dialog) has gone: owner's top-level frame, if shown, is active again, as
+// after a dialog (without a window manager nobody else gives it the keys).
+void ReactivateAfterModal(HWND owner);
 // Dialogs now running in a modal loop on the GUI thread, innermost last.
 std::vector<HWND> RunningDialogs();
 

@@ -1,6 +1,7 @@
 // Position, size, z-order, visibility, enabling, focus, activation and
 // capture. Each runs on the window's own thread; the back end follows.
 #include <algorithm>
+#include <unordered_map>
 
 #include "wininternal.h"
 #include "wintree.h"
@@ -12,6 +13,9 @@ HWND g_focus = 0;
 HWND g_active = 0;
 HWND g_capture = 0;
 std::mutex g_focusMutex;
+// Where the focus was in each top-level window when it was last made
+// inactive: it goes back there when the window is active again.
+std::unordered_map<HWND, HWND> g_savedFocus;
 
 bool HasNative(HWND hwnd) {
   WindowPtr w = Lookup(hwnd);
@@ -57,6 +61,12 @@ void NoteFocus(HWND hwnd) {
   }
   if (old && WinIsWindow(0, old)) CallWindowProc(old, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMSHORT(FALSE));
   if (hwnd && WinIsWindow(0, hwnd)) CallWindowProc(hwnd, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
+}
+
+void ReactivateAfterModal(HWND owner) {
+  if (!owner || IsDesktopOrObject(owner) || !WinIsWindow(0, owner)) return;
+  HWND top = TopLevelFrameOf(owner);
+  if (top && WinIsWindowVisible(top)) WinSetActiveWindow(HWND_DESKTOP, top);
 }
 
 void NoteActive(HWND hwnd) {
@@ -269,21 +279,40 @@ BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd) {
     top = p;
   return CallOnWindowThread(top, [&] {
     HWND old;
+    HWND focusNow = WinQueryFocus(HWND_DESKTOP);
+    bool focusInOld = false;
     {
       std::lock_guard lock(g_focusMutex);
       old = g_active;
       g_active = top;
+    }
+    if (old && old != top && focusNow && WinIsChild(focusNow, old)) focusInOld = true;
+    if (focusInOld) {
+      std::lock_guard lock(g_focusMutex);
+      g_savedFocus[old] = focusNow;
     }
     if (HasNative(top)) OnGui([&] { TheBackend().Activate(top); });
     if (old != top) {
       if (old && WinIsWindow(0, old)) CallWindowProc(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(top));
       CallWindowProc(top, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
     }
-    // Activation gives the focus to the frame's client unless it is already inside.
+    // Activation gives the focus back to where it was when the window was
+    // made inactive (the list a dialog was opened from), else to the
+    // frame's client, unless it is already inside.
     HWND focus = WinQueryFocus(HWND_DESKTOP);
     if (!focus || !WinIsChild(focus, top)) {
+      HWND saved = 0;
+      {
+        std::lock_guard lock(g_focusMutex);
+        auto it = g_savedFocus.find(top);
+        if (it != g_savedFocus.end()) saved = it->second;
+        g_savedFocus.erase(top);
+      }
+      if (saved && !(WinIsWindow(0, saved) && WinIsChild(saved, top) && WinIsWindowVisible(saved) &&
+                     WinIsWindowEnabled(saved)))
+        saved = 0;
       HWND client = WinWindowFromID(top, FID_CLIENT);
-      WinSetFocus(HWND_DESKTOP, client ? client : top);
+      WinSetFocus(HWND_DESKTOP, saved ? saved : client ? client : top);
     }
   });
 }

@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "pinfo.h"
 
 #include "fixtures.h"
 #include "harness.h"
@@ -148,6 +153,7 @@ TEST_P(DialogFocusOnXvfb, AClickInAnEntryFieldTakesWhatIsTypedThere) {
   }));
 }
 
+#ifndef FOCUS_OWNER_TEST
 INSTANTIATE_TEST_SUITE_P(
     FromTheToolbar, DialogFocusOnXvfb,
     ::testing::Values(ToolbarDialog{"Add", 121, "Add Files to archive", 3},
@@ -155,5 +161,85 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolbarDialog{"Extract", 193, "Extract files from archive", 7},
                       ToolbarDialog{"New", 39, "New archive", 9}),
     [](const ::testing::TestParamInfo<ToolbarDialog>& info) { return std::string(info.param.name); });
+#endif
+
+// What a dialog that runs does with the keys: a click on the main window
+// under it (disabled) hands the keyboard back to the dialog, and when the
+// dialog ends the main window's list has the keys again.
+// It runs in a process of its own (kestro_focus_owner_xvfb_test): a
+// program run in the same process after it took no toolbar click, and one
+// run before it left the next without the X focus (a state of Qt's
+// application, which outlives a run; the program, one to a process, is
+// not affected).
+class MainWindowUnderADialog : public DialogFocusOnXvfb {};
+
+TEST_P(MainWindowUnderADialog, KeepsNoKeysAndGetsThemBackAfterwards) {
+  StartOptions start = StartedBefore({{"OpenDir", "C:\\"}, {"ExtractDir", "C:\\"}});
+  start.files["C:\\BOX.ZIP"] = MakeZip({{"one.txt", "one\n"}, {"two.txt", "two\n"}});
+  start.args = {"C:\\BOX.ZIP"};
+  ExpectRan(RunProgram(start, [&](Session& s) {
+    s.Require(s.WaitForList({"one.txt", "two.txt"}));
+    HWND list = s.FindWindow(s.MainClient(), "#7");
+    ASSERT_TRUE(list);
+    s.Require(s.WaitUntil([&] { return x_.InputFocus() == XWindowOf(s, list); },
+                          "the X focus on the main window"));
+    Type(" ");
+    s.Require(s.WaitUntil([&] { return s.ListSelection() == std::vector<int>{0}; },
+                          "Space selects the first entry"));
+
+    // Every window Qt is told has the keyboard, in order.
+    std::vector<QWindow*> focused;
+    QObject* watch = nullptr;
+    OnProgramThread(s, [&] {
+      watch = new QObject;
+      QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch,
+                       [&focused](QWindow* w) { focused.push_back(w); });
+    });
+    s.Require(s.Command(IDM_NEW));
+    s.Require(s.WaitForDialog("New archive"));
+    HWND dialog = s.ActiveDialog();
+    HWND entry = WinWindowFromID(dialog, 9);
+    uint32_t dialogWindow = XWindowOf(s, dialog);
+    QWindow* mainWindow = nullptr;
+    OnProgramThread(s, [&] { mainWindow = os2p::qt::WidgetOf(list)->window()->windowHandle(); });
+    s.Require(s.WaitUntil([&] { return x_.InputFocus() == dialogWindow; }, "the X focus on the dialog"));
+
+    // Its top right corner, which the dialog leaves free.
+    RECTL listRect{};
+    OnProgramThread(s, [&] { WinQueryWindowRect(list, &listRect); });
+    int x = 0, y = 0;
+    ScreenPoint(s, list, listRect.xRight - 10, listRect.yTop - 10, &x, &y);
+    ASSERT_TRUE(ClickAt(x, y));
+    s.Require(s.WaitUntil(
+        [&] { return std::find(focused.begin(), focused.end(), mainWindow) != focused.end(); },
+        "the click on the main window gives it the focus for a moment"));
+    s.Require(s.WaitUntil([&] { return x_.InputFocus() == dialogWindow; },
+                          "the X focus back on the dialog after a click on its owner"));
+    Type("zq");
+    s.Require(s.WaitUntil(
+        [&] {
+          char text[64] = "";
+          WinQueryWindowText(entry, sizeof text, text);
+          return std::string(text) == "zq";
+        },
+        "\"zq\" typed into the dialog's field"));
+    OnProgramThread(s, [&] { delete watch; });
+
+    s.Require(s.PressButton(DID_CANCEL));
+    s.Require(s.WaitForNoDialog());
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), list) << "the focus back where it was";
+    Type(" ");
+    s.Require(s.WaitUntil([&] { return s.ListSelection().empty(); },
+                          "Space on the list after the dialog takes the selection off again"));
+  }));
+}
+
+#ifdef FOCUS_OWNER_TEST
+INSTANTIATE_TEST_SUITE_P(New, MainWindowUnderADialog,
+                         ::testing::Values(ToolbarDialog{"New", 39, "New archive", 9}));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DialogFocusOnXvfb);
+#else
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MainWindowUnderADialog);
+#endif
 
 }  // namespace
