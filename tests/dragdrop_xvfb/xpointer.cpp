@@ -51,6 +51,11 @@ bool XPointer::MoveTo(int x, int y) {
 bool XPointer::Press(int button) { return Fake(XCB_BUTTON_PRESS, uint8_t(button), 0, 0); }
 bool XPointer::Release(int button) { return Fake(XCB_BUTTON_RELEASE, uint8_t(button), 0, 0); }
 
+bool XPointer::TypeWith(uint8_t modifier, uint8_t keycode) {
+  return modifier && Fake(XCB_KEY_PRESS, modifier, 0, 0) && Type(keycode) &&
+         Fake(XCB_KEY_RELEASE, modifier, 0, 0);
+}
+
 bool XPointer::Type(uint8_t keycode) {
   return keycode && Fake(XCB_KEY_PRESS, keycode, 0, 0) && Fake(XCB_KEY_RELEASE, keycode, 0, 0);
 }

@@ -25,6 +25,8 @@ class XPointer {
   bool Release(int button);
   // Presses and releases the key of that X key code (XClient::KeyCode).
   bool Type(uint8_t keycode);
+  // The same with the key of the modifier code held (Control_L's for Ctrl).
+  bool TypeWith(uint8_t modifier, uint8_t keycode);
   int X() const { return x_; }
   int Y() const { return y_; }
 

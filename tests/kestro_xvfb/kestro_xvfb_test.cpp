@@ -26,6 +26,7 @@
 #include "kestro_process.h"
 #include "picture_check.h"
 #include "xdisplay.h"
+#include "xpointer.h"
 
 namespace kestro_xvfb {
 namespace {
@@ -728,6 +729,53 @@ const char kHungArchiver[] =
     "for archive; do :; done\n"
     "echo $$ > \"$archive.pid\"\n"
     "exec sleep 300\n";
+
+// The file dialog and the window under it take what is typed on the
+// keyboard (through XTest, keys go where the X focus is), with no window
+// manager to hand the focus on: Ctrl+O opens the dialog with the keys in
+// its name field, a name typed there and Return opens that archive, the
+// main window has the keys again afterwards (a second Ctrl+O), and Esc
+// closes the dialog.
+TEST_F(KestroOnXvfb, TheFileDialogAndTheWindowUnderItTakeTypedKeys) {
+  std::string error;
+  ASSERT_TRUE(run_.WriteProfile({{"OpenDir", "H:\\"}}));
+  ASSERT_TRUE(MakeZipWithZip(run_.HostDir('H') + "/first.zip", {"a.txt"}, error)) << error;
+  ASSERT_TRUE(MakeZipWithZip(run_.HostDir('H') + "/other.zip", {"b.txt"}, error)) << error;
+  StartAndWait({run_.HostDir('H') + "/first.zip"}, "Cratewise [h:\\first.zip]",
+               std::chrono::seconds(30));
+  if (HasFatalFailure()) return;
+  dragdrop_xvfb::XPointer keyboard;
+  ASSERT_TRUE(keyboard.Connect(server_->Display(), error)) << error;
+  const uint8_t control = x_.KeyCode(0xFFE3);  // Control_L
+  auto waitFor = [](const std::function<bool()>& done) {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (!done() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+  };
+  auto focusOn = [&](uint32_t window) { return waitFor([&] { return x_.InputFocus() == window; }); };
+  const uint32_t main = window_->id;
+  ASSERT_TRUE(focusOn(main)) << "the main window never had the keys";
+
+  ASSERT_TRUE(keyboard.TypeWith(control, x_.KeyCode('o')));
+  std::optional<TopWindow> open = WaitWindow("Open an Archive");
+  ASSERT_TRUE(open) << "Ctrl+O; windows:" << Titles();
+  ASSERT_TRUE(focusOn(open->id)) << "the file dialog does not take the keys";
+  for (char c : std::string("other.zip")) ASSERT_TRUE(keyboard.Type(x_.KeyCode(uint32_t(c))));
+  ASSERT_TRUE(keyboard.Type(x_.KeyCode(kKeysymReturn)));
+  window_ = WaitWindow("Cratewise [h:\\other.zip]");
+  ASSERT_TRUE(window_) << "the name typed was not opened; windows:" << Titles();
+  EXPECT_FALSE(Shown("Open an Archive"));
+
+  ASSERT_TRUE(focusOn(main)) << "the main window has not the keys back after the file dialog";
+  ASSERT_TRUE(keyboard.TypeWith(control, x_.KeyCode('o')));
+  open = WaitWindow("Open an Archive");
+  ASSERT_TRUE(open) << "Ctrl+O after the file dialog; windows:" << Titles();
+  ASSERT_TRUE(focusOn(open->id));
+  ASSERT_TRUE(keyboard.Type(x_.KeyCode(kKeysymEscape)));
+  EXPECT_TRUE(waitFor([&] { return !Shown("Open an Archive"); })) << "Esc leaves the file dialog open";
+  EXPECT_TRUE(focusOn(main));
+  CloseAndExpectCleanEnd();
+}
 
 class SignalOnXvfb : public KestroOnXvfb, public ::testing::WithParamInterface<int> {};
 
