@@ -7,6 +7,7 @@
 
 #include "listing.h"
 #include "literal.h"
+#include "namelist.h"
 #include "wildmatch.h"
 #include "rootnames.h"
 #include "zipnames.h"
@@ -51,6 +52,29 @@ PCSZ EscapeFileChar(PCSZ pszName, PCSZ pch) {
   }
 }
 
+void AppendAddSwitches(ParmString& parms, ULONG ulAddMode, ULONG ulCompression, BOOL fCollect,
+                       BOOL fStorePaths, BOOL fMoveFiles) {
+  if (ulAddMode == 1) parms.Append("-f ");
+  if (ulAddMode == 2) parms.Append("-u ");
+  if (ulCompression == 0) parms.Append("-9 ");
+  if (fCollect) parms.Append("-r ");
+  if (!fStorePaths) parms.Append("-j ");
+  if (fMoveFiles) parms.Append("-m ");
+}
+
+// A list too long for the command line: ZIP reads the names from its
+// standard input ("-@"), each line as it would read the word on its command
+// line, so a literal name keeps its brackets there. ("-nw" is no way to
+// make names literal: ZIP's delete still reads "?" in them as a wildcard.)
+void BeginListCommand(ParmString& parms, PCSZ pszArchiver) {
+  BeginCommand(parms, FORM_CMD, pszArchiver);
+  parms.Append(" ");
+}
+
+void EndListCommand(ParmString& parms) {
+  EndCommand(parms, FORM_CMD, " ", " -@ < " NAMES_FILE " > ");
+}
+
 }  // namespace
 
 void InfoZip_ListParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ pszArchive) {
@@ -65,12 +89,7 @@ void InfoZip_AddParms(ParmString& parms, LaunchForm form, PCSZ pszArchiver, PCSZ
                       BOOL fStorePaths, BOOL fMoveFiles) {
   BeginCommand(parms, form, pszArchiver);
   parms.Append(" ");
-  if (ulAddMode == 1) parms.Append("-f ");
-  if (ulAddMode == 2) parms.Append("-u ");
-  if (ulCompression == 0) parms.Append("-9 ");
-  if (fCollect) parms.Append("-r ");
-  if (!fStorePaths) parms.Append("-j ");
-  if (fMoveFiles) parms.Append("-m ");
+  AppendAddSwitches(parms, ulAddMode, ulCompression, fCollect, fStorePaths, fMoveFiles);
   parms.AppendName(pszArchive);
   parms.Append(" ");
   parms.Append(pszFiles);
@@ -173,13 +192,55 @@ struct AddOptions {
   BOOL fMoveFiles;
 };
 
+// The lines ZIP reads for the words of a list: each word as the command
+// processor hands it over. FALSE when one of them is a name on a drive,
+// which only the command processor turns into the host's path (the runs
+// from the drives' roots name files relative to the root).
+BOOL ListWordsAsLines(PCSZ pszFiles, std::vector<std::string>& words) {
+  words = CmdSplitWords(pszFiles);
+  return std::none_of(words.begin(), words.end(), [](const std::string& strWord) {
+    return strWord.size() >= 2 && strWord[1] == ':' && std::isalpha(static_cast<UCHAR>(strWord[0]));
+  });
+}
+
+void Wipe(std::string& str) { std::fill(str.begin(), str.end(), '\0'); }
+
+// Runs the string that build makes with the names ZIP reads from the list.
+template <typename Build>
+ULONG RunZipReading(const std::vector<std::string>& names, Build build) {
+  ForgetArchiverEnd();
+  std::string strLines;
+  if (!BuildNameLines(names, strLines)) return 1;
+  ParmString& parms = ScratchParms();
+  build(parms);
+  ULONG rc = StartArchiverWithNames(parms, strLines);
+  Wipe(strLines);
+  return rc;
+}
+
+ULONG RunZipAddReading(const Archiver& zipper, PSZ pszArchive,
+                       const std::vector<std::string>& names, const AddOptions& o) {
+  return RunZipReading(names, [&](ParmString& parms) {
+    BeginListCommand(parms, zipper.szName);
+    AppendAddSwitches(parms, o.ulAddMode, o.ulCompression, o.fCollect, o.fStorePaths,
+                      o.fMoveFiles);
+    parms.AppendName(pszArchive);
+    EndListCommand(parms);
+  });
+}
+
 // One run of ZIP over the names, from the current directory.
 ULONG RunZipAdd(const Archiver& zipper, PSZ pszArchive, PCSZ pszFiles, const AddOptions& o) {
   if (!ArchiverTakesNames(zipper, pszFiles)) return 1;
   ParmString& parms = ScratchParms();
   InfoZip_AddParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles, o.ulAddMode,
                    o.ulCompression, o.fCollect, o.fStorePaths, o.fMoveFiles);
-  return StartArchiver(zipper.form, parms);
+  std::vector<std::string> names;
+  if (!parms.Overflowed() || zipper.form != FORM_CMD || !ListWordsAsLines(pszFiles, names))
+    return StartArchiver(zipper.form, parms);
+  ULONG rc = RunZipAddReading(zipper, pszArchive, names, o);
+  for (std::string& strName : names) Wipe(strName);
+  return rc;
 }
 
 // Full names are stored below their drive's root, so ZIP runs once from the
@@ -215,7 +276,12 @@ ULONG InfoZip_AddFiles(PSZ pszArchive, PSZ pszFiles, ULONG ulAddMode, ULONG ulCo
   // Stored paths must not begin with the host's directories (a DOS ZIP
   // drops the drive itself). Only a full archive path is independent of the
   // directory ZIP runs in.
-  BOOL fMayUseRoot = fStorePaths && zipper.form == FORM_CMD && IsFullDosName(pszArchive);
+  // Names from a list file reach ZIP without the command processor, which
+  // makes host paths of full names: a list that may be too long goes from
+  // the roots even when no paths are stored (ZIP stores the same names).
+  BOOL fMayBeTooLong = strFiles.size() > CCHMAXPARMS - 2 * CCHMAXPATH;
+  BOOL fMayUseRoot = (fStorePaths || fMayBeTooLong) && zipper.form == FORM_CMD &&
+                     IsFullDosName(pszArchive);
   ULONG rc = fMayUseRoot ? RunZipAddFromRoots(zipper, pszArchive, strFiles.c_str(), options)
                          : RunZipAdd(zipper, pszArchive, strFiles.c_str(), options);
   std::fill(strFiles.begin(), strFiles.end(), '\0');
@@ -228,17 +294,29 @@ ULONG InfoZip_DeleteFiles(PSZ pszArchive, PSZ pszFiles) {
   QueryArchiver(KEY_ZIPPER, pszDefaultZipper, zipper);
   QueryArchiver(KEY_UNZIPPER, pszDefaultUnZipper, unzipper);
   // The user chose members by the names UNZIP lists; ZIP may know them by others.
-  // A list too long as it is is refused before anything runs.
+  // A list too long for the command line goes to ZIP as a list of names; one
+  // that cannot is refused before anything runs.
   std::string strFiles = pszFiles;
   ParmString& parms = ScratchParms();
   InfoZip_DeleteParms(parms, zipper.form, zipper.szName, pszArchive, pszFiles);
-  BOOL fFits = parms.FitsForm(zipper.form);
+  std::vector<std::string> names;
+  BOOL fRefused = !parms.FitsForm(zipper.form) &&
+                  (zipper.form != FORM_CMD || !ListWordsAsLines(pszFiles, names));
   ULONG rc = 1;
-  if (!fFits || InfoZip_NamesForDelete(pszArchive, zipper, unzipper, strFiles)) {
+  if (fRefused || InfoZip_NamesForDelete(pszArchive, zipper, unzipper, strFiles)) {
     ParmString& named = ScratchParms();
     InfoZip_DeleteParms(named, zipper.form, zipper.szName, pszArchive, strFiles.c_str());
-    rc = StartArchiver(zipper.form, named);
+    BOOL fFromList = named.Overflowed() && zipper.form == FORM_CMD &&
+                     ListWordsAsLines(strFiles.c_str(), names);
+    rc = fFromList ? RunZipReading(names, [&](ParmString& list) {
+                       BeginListCommand(list, zipper.szName);
+                       list.Append("-d ");
+                       list.AppendName(pszArchive);
+                       EndListCommand(list);
+                     })
+                   : StartArchiver(zipper.form, named);
   }
+  for (std::string& strName : names) Wipe(strName);
   std::fill(strFiles.begin(), strFiles.end(), '\0');
   ReleaseFileList(pszFiles);
   return rc;

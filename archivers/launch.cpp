@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kestro.h"
+#include "namelist.h"
 #include "thread2.h"
 #include "util.h"
 
@@ -33,7 +34,7 @@ void TellDosArchiverNotFound(PCSZ pszArchiver) {
   std::fclose(pCapture);
 }
 
-ULONG Run(PCSZ pszProgram, ParmString& parms) {
+ULONG Run(PCSZ pszProgram, ParmString& parms, const SESSIONINPUT* pInput = nullptr) {
   // RunChildSession trims both strings in place.
   CHAR szProgram[CCHMAXPATH];
   std::snprintf(szProgram, sizeof szProgram, "%s", pszProgram);
@@ -41,7 +42,8 @@ ULONG Run(PCSZ pszProgram, ParmString& parms) {
   CHAR szArchiver[CCHMAXPATH] = "";
   if (fDos) std::sscanf(parms.Text(), "%259s", szArchiver);
   USHORT usExitCode = 0;
-  ULONG rc = RunChildSessionFor(szProgram, parms.Buffer(), CAPTURE_FILE, &usExitCode);
+  ULONG rc = RunChildSessionWithInput(szProgram, parms.Buffer(), CAPTURE_FILE, pInput,
+                                      &usExitCode);
   lastEnd.fRan = rc == 0;
   lastEnd.usExitCode = rc == 0 ? usExitCode : 0;
   if (fDos && lastEnd.fRan) TellDosArchiverNotFound(szArchiver);
@@ -135,6 +137,16 @@ ULONG StartArchiver(LaunchForm form, ParmString& parms) {
     return 1;
   }
   return Run(form == FORM_DOS ? szDosSupport : CMD_PROGRAM, parms);
+}
+
+ULONG StartArchiverWithNames(ParmString& parms, const std::string& strNames) {
+  ForgetArchiverEnd();
+  if (!parms.FitsForm(FORM_CMD)) {
+    ShowError("The command line is too long.");
+    return 1;
+  }
+  SESSIONINPUT input{NAMES_FILE, strNames.data(), static_cast<ULONG>(strNames.size())};
+  return Run(CMD_PROGRAM, parms, &input);
 }
 
 ULONG StartCommandProcessor(ParmString& parms) {

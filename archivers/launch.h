@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "os2.h"
 #include "parmstr.h"
@@ -36,6 +37,11 @@ ParmString& ScratchParms();
 // archiver would be given a name with a blank, or the string does not fit on
 // a command line (each with its message box).
 ULONG StartArchiver(LaunchForm form, ParmString& parms);
+
+// StartArchiver for a command-processor string whose archiver reads the
+// names from NAMES_FILE (namelist.h) on its standard input: the file holds
+// strNames while the archiver runs, and is gone afterwards.
+ULONG StartArchiverWithNames(ParmString& parms, const std::string& strNames);
 
 // Runs the command processor with a parameter string of its own (the
 // make-EXE operations): 1 with a message box when the string is too long.

@@ -150,7 +150,25 @@ static APIRET CreateTerminationQueue(PHQUEUE phq) {
   }
 }
 
+static BOOL WriteSessionInput(const SESSIONINPUT& input) {
+  std::FILE* pFile = crt_fopen(input.pszFile, "wb");
+  if (!pFile) return FALSE;
+  BOOL fWritten = std::fwrite(input.pchText, 1, input.cbText, pFile) == input.cbText;
+  if (std::fclose(pFile) != 0) fWritten = FALSE;
+  if (!fWritten) DosDelete(input.pszFile);
+  return fWritten;
+}
+
+static void RemoveSessionInput(const SESSIONINPUT* pInput) {
+  if (pInput) DosDelete(pInput->pszFile);
+}
+
 ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSHORT pusResult) {
+  return RunChildSessionWithInput(pszProgram, pszInputs, pszOutputFile, nullptr, pusResult);
+}
+
+ULONG RunChildSessionWithInput(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile,
+                               const SESSIONINPUT* pInput, PUSHORT pusResult) {
   *pusResult = 0;
   // A queue this thread keeps is this run's: its earlier run has ended.
   HQUEUE hqTermination = hqKept;
@@ -167,6 +185,12 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
     return rc;
   }
   if (pszOutputFile) DosDelete(pszOutputFile);
+  if (pInput && !WriteSessionInput(*pInput)) {
+    ShowRunnerError("Unable to write the list of names for the archiver (RC == %u).",
+                    ERROR_CANNOT_MAKE);
+    EndQueueUse(hqTermination);
+    return ERROR_CANNOT_MAKE;
+  }
 
   STARTDATA sd;
   std::memset(&sd, 0, sizeof sd);
@@ -193,6 +217,7 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
 
   // A cancelled operation starts no further session.
   if (CancelledHere()) {
+    RemoveSessionInput(pInput);
     EndQueueUse(hqTermination);
     return ERROR_OPERATION_CANCELLED;
   }
@@ -201,6 +226,7 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
   rc = DosStartSession(&sd, &idSession, &pid);
   if (rc != NO_ERROR) {
     ShowRunnerError("DosStartSession failed, RC == %u\n", rc);
+    RemoveSessionInput(pInput);
     EndQueueUse(hqTermination);
     return rc;
   }
@@ -216,6 +242,7 @@ ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSH
   BYTE bPriority = 0;
   rc = WaitForSessionEnd(hqTermination, &request, &cbElement, &pvElement, &bPriority);
   idRunningSession = 0;
+  RemoveSessionInput(pInput);
   if (rc != NO_ERROR && rc != ERROR_QUE_EMPTY) {
     ShowRunnerError("DosReadQueue failed, RC == %u\n", rc);
     // Never kept: the session's end may still arrive in it.

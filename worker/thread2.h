@@ -37,6 +37,21 @@ BOOL OperationCancelled(void);
 // code.
 ULONG RunChildSessionFor(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile, PUSHORT pusResult);
 
+// A file that the session's program reads (a list of names too long for its
+// command line). It is written once the run holds the termination queue and
+// deleted when the session has ended, before the queue is given up, so no
+// other run can overwrite it meanwhile and none is left behind.
+struct SESSIONINPUT {
+  PCSZ pszFile;
+  PCSZ pchText;
+  ULONG cbText;
+};
+
+// RunChildSessionFor with such a file. When it cannot be written whole, a box
+// says so and nothing is started (ERROR_CANNOT_MAKE).
+ULONG RunChildSessionWithInput(PSZ pszProgram, PSZ pszInputs, PCSZ pszOutputFile,
+                               const SESSIONINPUT* pInput, PUSHORT pusResult);
+
 // The termination queue's name also guards the capture and list files on
 // C:, which are read after the run that wrote them has ended: by the worker
 // (the archiver's verdict and last lines, the listing reader) and, for a

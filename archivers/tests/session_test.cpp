@@ -677,19 +677,27 @@ TEST_F(ArchiverSession, NoListWhenTheCaptureOrTheListFileCannotBeOpened) {
   EXPECT_EQ(BuildFileList(szArchive), 0u);
 }
 
-TEST_F(ArchiverSession, ListTooLongForACommandLineRunsNothing) {
+// A delete list too long for one command line reaches ZIP as a list of
+// names it reads; a name that no line of such a list can carry runs nothing.
+TEST_F(ArchiverSession, ListTooLongForACommandLineGoesAsAListOfNames) {
   UseInfoZip();
-  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "A.zip");
+  CHAR szArchive[CCHMAXPATH] = "C:\\A.zip";
   std::string files;
   while (files.size() < CCHMAXPARMS) files += "abc ";
-  CHAR szArchive[CCHMAXPATH] = "C:\\A.zip";
-  EXPECT_EQ(DeleteFiles(szArchive, HeapList(files.c_str())), 1u);
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "A.zip");
+  EXPECT_EQ(DeleteFiles(szArchive, HeapList((files + "jkl").c_str())), 0u);
+  EXPECT_TRUE(os2p::win::RecordedMessageBoxes().empty());
+  EXPECT_EQ(Sorted(Members("A.zip")), (std::vector<std::string>{"def", "def/foo", "ghi/", "mno/"}));
+  EXPECT_FALSE(fs::exists(C("fv.nam")));
+
+  CopyIn(std::string(OS2_TESTDATA_DIR) + "/zip/msdos.zip", "A.zip");
+  EXPECT_EQ(DeleteFiles(szArchive, HeapList((files + "\"a\nb\"").c_str())), 1u);
   auto boxes = os2p::win::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Error");
-  EXPECT_NE(boxes[0].text.find("too long"), std::string::npos);
+  EXPECT_NE(boxes[0].text.find("a^Jb"), std::string::npos) << boxes[0].text;
   EXPECT_EQ(Members("A.zip").size(), 6u);
-  EXPECT_FALSE(fs::exists(C("fv.cap")));
+  EXPECT_FALSE(fs::exists(C("fv.nam")));
 }
 
 // ---- ZIP through PKZIP and PKUNZIP, LZH through LH (the stand-ins) ----------

@@ -46,8 +46,12 @@ Command ParseCommand(const std::string& commandText) {
     if (sign == ">" || sign == ">>") {
       command.append = sign == ">>";
       command.redirectTarget = command.words[n - 1].text;
-      command.words.resize(n - 2);
+      command.words.resize(n -= 2);
     }
+  }
+  if (n >= 3 && command.words[n - 2].raw == "<") {
+    command.inputSource = command.words[n - 1].text;
+    command.words.resize(n - 2);
   }
   return command;
 }

@@ -7,7 +7,9 @@
 // into a word and are removed. Redirection is
 // recognised only at the end: an unquoted word ">" or ">>" followed by one
 // last word, the target; after it, an unquoted last word "2>&1" sends
-// standard error where standard output goes. Every other character, ">" inside a word or a
+// standard error where standard output goes. Before the output's
+// redirection (or at the end when there is none), an unquoted word "<"
+// followed by a word names the file that standard input reads. Every other character, ">" inside a word or a
 // quoted ">" included, is part of a word: nothing in a word can start,
 // chain or pipe another command.
 #pragma once
@@ -26,6 +28,7 @@ struct Command {
   std::string redirectTarget;  // empty: standard output stays as it is
   bool append = false;         // ">>"
   bool errorToOutput = false;  // "2>&1"
+  std::string inputSource;     // "<": empty, standard input stays as it is
 };
 
 // The command text of the argument string: after "/C" and its blanks, with

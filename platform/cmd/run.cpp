@@ -52,6 +52,23 @@ bool Redirect(const Command& command) {
   return true;
 }
 
+bool RedirectInput(const Command& command) {
+  if (command.inputSource.empty()) return true;
+  std::string host;
+  int fd = -1;
+  if (os2p::fs::ToHostPath(command.inputSource.c_str(), host) == NO_ERROR)
+    fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::printf("The system cannot find the file %s.\n", command.inputSource.c_str());
+    return false;
+  }
+  if (fd != STDIN_FILENO) {
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+  }
+  return true;
+}
+
 int RunProgram(const Command& command) {
   const std::string& name = command.words[0].text;
   std::string program;
@@ -81,6 +98,11 @@ int RunProgram(const Command& command) {
 
 int RunCommand(const Command& command) {
   if (!Redirect(command)) return kNotStarted;
+  // Its complaint goes where the program's output would have gone.
+  if (!RedirectInput(command)) {
+    std::fflush(stdout);
+    return kNotStarted;
+  }
   if (command.words.empty()) return 0;
   if (strcasecmp(command.words[0].text.c_str(), "copy") == 0) {
     std::vector<Word> args(command.words.begin() + 1, command.words.end());

@@ -1082,6 +1082,105 @@ TEST(ExtractCommand, ASelectionTooLongForACommandLineRunsNothing) {
   ExpectRan(r);
 }
 
+// ---- Lists longer than one command line (InfoZIP) -------------------------
+
+// Thousands of files from a typed pattern, and thousands of selected members,
+// reach ZIP through a list of names it reads (-@): each name is the one
+// file or member it spells, wildcard characters and brackets included, and
+// no list file is left behind. UNZIP has no such list: an extraction of
+// as many selected members keeps the "too long" box.
+const std::vector<std::string> kHardListNames = {
+    "my notes.txt", "-dash.txt", "[x].txt", "a*b.txt", "q?.txt", "it's.txt",
+    "caf\xc3\xa9.txt"};
+// What the hard names would also name as patterns, or as options.
+const std::vector<std::string> kDecoys = {"x.txt", "ab.txt", "qq.txt"};
+
+std::vector<std::string> ManyNames(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; i++) {
+    char szName[64];
+    snprintf(szName, sizeof szName, "a-file-with-a-longer-name-number-%04d.txt", i);
+    names.push_back(szName);
+  }
+  return names;
+}
+
+TEST(LongLists, InfoZipAddsAndDeletesThousandsOfNamesThroughAList) {
+  std::vector<std::string> names = ManyNames(1200);
+  names.insert(names.end(), kHardListNames.begin(), kHardListNames.end());
+  std::vector<std::string> all = names;
+  all.insert(all.end(), kDecoys.begin(), kDecoys.end());
+  StartOptions start;
+  for (const std::string& name : all) start.files["C:\\BIG\\" + name] = "content of " + name;
+  start.folders.push_back("C:\\ARC");
+  start.files["P:\\Kestro.ini"] = ProfileText({{"InfoZIP", "1"}, {"CreateFolder", "0"}});
+  start.deadline = std::chrono::milliseconds(30000);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    CountResultsOf(s);
+    NewArchive(s, "C:\\ARC\\BIG.ZIP");
+    s.Require(s.WaitForStatus("Ready"));
+    // Moved, without paths: from the drive's root, as the list names them.
+    AndWait(s, IDM_ADD, [&] { AddThroughDialog(s, {"C:\\BIG\\*", 4, 11, true, false, false}); });
+    std::string archive = s.HostPath("C:\\ARC\\BIG.ZIP");
+    EXPECT_EQ(MembersOnDisk(archive), Sorted(all));
+    // bsdtar takes a name for a pattern (its wildcards go in brackets), and
+    // a leading "-" for an option.
+    for (const std::string& name : kHardListNames) {
+      if (name[0] == '-') continue;
+      std::string pattern;
+      for (char ch : name) pattern += std::strchr("*?[", ch) ? std::string("[") + ch + "]" : std::string(1, ch);
+      EXPECT_EQ(MemberOnDisk(archive, pattern), "content of " + name) << name;
+    }
+    EXPECT_TRUE(FilesIn(s.HostPath("C:\\BIG")).empty()) << "moved files left";
+    s.Require(WaitForEntries(s, all));
+
+    // Every member but the decoys, selected: the decoys alone stay.
+    std::vector<int> selected;
+    std::vector<std::string> items = s.ListItems();
+    for (size_t i = 0; i < items.size(); i++)
+      if (std::find(kDecoys.begin(), kDecoys.end(), items[i]) == kDecoys.end())
+        selected.push_back((int)i);
+    s.Require(s.SelectItems(selected));
+    ExtractThroughDialog(s, {4, "", "C:\\OUT", false, false, true});
+    s.Require(s.WaitForBox("Unable to extract the specified files."));
+    EXPECT_TRUE(FilesIn(s.HostPath("C:\\OUT")).empty());
+    s.Require(s.SelectItems(selected));
+    AndWait(s, IDM_DELETE, [&] { DeleteThroughDialog(s, 4); });
+    EXPECT_EQ(MembersOnDisk(archive), Sorted(kDecoys));
+    s.Require(WaitForEntries(s, kDecoys));
+    // The extraction's two boxes alone.
+    std::vector<std::string> boxes = ErrorBoxes(s);
+    ASSERT_EQ(boxes.size(), 2u) << s.Dump();
+    EXPECT_NE(boxes[0].find("too long"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(fs::exists(s.HostPath("C:\\fv.nam")));
+  });
+  ExpectRan(r);
+}
+
+// A name with a line feed cannot be a line of the list: the box names it,
+// nothing runs, and the files stay.
+TEST(LongLists, ANameWithALineFeedIsRefusedWhenTheListIsNeeded) {
+  std::vector<std::string> names = ManyNames(1200);
+  names.push_back("line\nfeed.txt");
+  StartOptions start;
+  for (const std::string& name : names) start.files["C:\\BIG\\" + name] = "x";
+  start.folders.push_back("C:\\ARC");
+  start.files["P:\\Kestro.ini"] = ProfileText({{"InfoZIP", "1"}, {"CreateFolder", "0"}});
+  start.deadline = std::chrono::milliseconds(30000);
+  RunResult r = RunProgram(start, [&](Session& s) {
+    CountResultsOf(s);
+    NewArchive(s, "C:\\ARC\\LF.ZIP");
+    s.Require(s.WaitForStatus("Ready"));
+    AddThroughDialog(s, {"C:\\BIG\\*", 4, 11, true, false, false});
+    s.Require(s.WaitForBox("line^Jfeed.txt"));
+    s.Require(s.WaitForBox("Unable to add the specified files."));
+    EXPECT_FALSE(fs::exists(s.HostPath("C:\\ARC\\LF.ZIP")));
+    EXPECT_EQ(FilesIn(s.HostPath("C:\\BIG")).size(), names.size());
+    EXPECT_FALSE(fs::exists(s.HostPath("C:\\fv.nam")));
+  });
+  ExpectRan(r);
+}
+
 // ---- Make EXE --------------------------------------------------------------
 
 struct MakeExeCase {

@@ -154,6 +154,52 @@ TEST_F(CmdTest, StandardErrorJoinsTheRedirection) {
   unsetenv("RECORDER_STDERR");
 }
 
+// "<" before the output's redirection gives the program a file to read as
+// its standard input (a list of names for ZIP's -@), byte for byte; quoted,
+// or inside a word, it is text; a missing file runs nothing and says so in
+// the capture.
+TEST_F(CmdTest, StandardInputFromAFile) {
+  const std::string names = "a b.txt\n-x\n[*]?\ncaf\xc3\xa9\r\n\n";
+  drives.WriteFile('C', "Lists/Names.LST", names);
+  std::string input = drives.Root() + "/stdin";
+  setenv("RECORDER_STDIN", input.c_str(), 1);
+  struct Case {
+    std::string line;
+    int rc;
+    std::vector<std::string> args;  // empty: the program did not run
+    std::string stdinText;
+    std::string capture;
+  };
+  const Case cases[] = {
+      {"/C \"recorder -@ < c:\\lists\\names.lst > c:\\out.txt 2>&1\"", 0, {"-@"}, names,
+       "recorded 1\n"},
+      {"/C \"recorder < \"C:\\LISTS\\NAMES.LST\"\"", 0, {}, names, ""},
+      {"/C \"recorder \"<\" c:\\lists\\names.lst > c:\\out.txt\"", 0,
+       {"<", "{C}/Lists/Names.LST"}, "", "recorded 2\n"},
+      {"/C \"recorder a<c:\\lists\\names.lst > c:\\out.txt\"", 0, {"a<c:\\lists\\names.lst"}, "",
+       "recorded 1\n"},
+      {"/C \"recorder < c:\\lists\\missing.lst > c:\\out.txt 2>&1\"", 1, {}, "",
+       "The system cannot find the file c:\\lists\\missing.lst.\n"},
+  };
+  for (const Case& c : cases) {
+    unlink(CHost("out.txt").c_str());
+    unlink(input.c_str());
+    EXPECT_EQ(Run(c.line), c.rc) << c.line;
+    bool ran = c.rc == 0;
+    if (ran) {
+      std::vector<std::string> want;
+      for (auto& a : c.args) want.push_back(Host(a));
+      EXPECT_EQ(Recorded(), want) << c.line;
+      EXPECT_EQ(ReadHostFile(input), c.stdinText) << c.line;
+    } else {
+      struct stat st;
+      EXPECT_NE(stat(record.c_str(), &st), 0) << c.line;
+    }
+    if (!c.capture.empty()) EXPECT_EQ(C("out.txt"), c.capture) << c.line;
+  }
+  unsetenv("RECORDER_STDIN");
+}
+
 TEST_F(CmdTest, MissingProgramWritesOneLineAndFails) {
   for (std::string name : {"nosuchprog", "no;such$(id)`id`&x|y"}) {
     std::string line = "/C \"" + name + " -v x.zip > c:\\fv.cap\"";
