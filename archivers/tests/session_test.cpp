@@ -401,9 +401,11 @@ void MakeDosZip(const std::string& path, const std::vector<std::string>& rawName
   int error = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(za, nullptr);
+  // libzip reads the texts when it writes the archive, at zip_close.
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < rawNames.size(); ++i) texts.push_back("text of " + std::to_string(i));
   for (size_t i = 0; i < rawNames.size(); ++i) {
-    std::string* text = new std::string("text of " + std::to_string(i));
-    zip_source_t* src = zip_source_buffer(za, text->data(), text->size(), 0);
+    zip_source_t* src = zip_source_buffer(za, texts[i].data(), texts[i].size(), 0);
     zip_int64_t index = zip_file_add(za, rawNames[i].c_str(), src, encoding);
     ASSERT_GE(index, 0) << zip_strerror(za);
     zip_file_set_external_attributes(za, (zip_uint64_t)index, 0, opsys, 0);
