@@ -113,6 +113,9 @@ class DragDropOnXvfb : public ::testing::Test {
     archive_ = run_.HostDir('H') + "/box.zip";
     ASSERT_TRUE(kestro_xvfb::MakeZipWithZip(archive_, members, error)) << error;
     ASSERT_TRUE(run_.WriteProfile(profile));
+    // The pointer away from where the window comes: an entry under it is
+    // drawn highlighted, which the reading of the list takes for no line.
+    ASSERT_TRUE(mouse_.MoveTo(0, 0));
     ASSERT_TRUE(run_.Start(KESTRO_PROGRAM, {archive_}, server_->Display(), error)) << error;
     ASSERT_TRUE(run_.WaitListed(kDeadline, error)) << error << "\n" << run_.ErrorOutput();
     ASSERT_TRUE(WaitFor([&] { return bool(window_ = x_.FindViewable("Cratewise [h:\\box.zip]")); }))
@@ -351,7 +354,12 @@ TEST_F(DragDropOnXvfb, FilesDroppedOnTheWindowAreAdded) {
   ASSERT_TRUE(WaitFor([&] { return bool(dialog = x_.FindViewable("Add dropped files")); }))
       << "no \"Add dropped files\" dialog\n" << run_.ErrorOutput();
   SaveScreenshot("dragdrop_in_add_dialog");
-  ASSERT_TRUE(x_.PressKey(dialog->id, kKeysymReturn));
+  // Typed on the dialog's window as it is when the key goes: one found a
+  // moment before may have been replaced by then (the send then fails).
+  ASSERT_TRUE(WaitFor([&] {
+    dialog = x_.FindViewable("Add dropped files");
+    return dialog && x_.PressKey(dialog->id, kKeysymReturn);
+  })) << "Enter never reached the dialog";
   std::vector<std::string> wanted = {"alpha.txt", "readme.txt", "two words.txt"};
   std::vector<std::string> seen;
   bool added = WaitFor([&] { return (seen = ZipNames(archive_)) == wanted; });
