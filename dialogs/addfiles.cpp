@@ -1,6 +1,7 @@
 // The Add files dialog: the names to add, the mode, Move, the compression
 // and how subdirectories are treated. Opened by the Add command, from the
 // menu or after a drop; every opening starts from the same choices.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,6 +57,13 @@ static MRESULT AddFilesHelp(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return DlgShowHelp(HELP_ADDFILES);
 }
 
+static void RefuseQuotedName(HWND hwndDlg, PCSZ pszName) {
+  CHAR szMessage[CCHMAXPATH + 80];
+  std::snprintf(szMessage, sizeof szMessage,
+                "A name holding a double quote cannot be handed to the archiver:\n%s", pszName);
+  DlgErrorBox(hwndDlg, szMessage);
+}
+
 // A chosen file is one name: with a blank in it, it is written so that the
 // archiver takes it whole. What the user typed stays as typed.
 static MRESULT AddFilesSelect(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -64,7 +72,15 @@ static MRESULT AddFilesSelect(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
   SelectFileIntoField(hwndDlg, IDE_FILES, "Select a file", "*.*");
   CHAR szChosen[CCHMAXPATH];
   WinQueryDlgItemText(hwndDlg, IDE_FILES, sizeof(szChosen), szChosen);
-  if (std::strcmp(szBefore, szChosen) == 0 || !std::strchr(szChosen, ' ')) return 0;
+  if (std::strcmp(szBefore, szChosen) == 0) return 0;
+  // In the field a double quote groups words and is dropped: the chosen
+  // name would add (and with Move delete) some other file.
+  if (std::strchr(szChosen, '"')) {
+    WinSetDlgItemText(hwndDlg, IDE_FILES, szBefore);
+    RefuseQuotedName(hwndDlg, szChosen);
+    return 0;
+  }
+  if (!std::strchr(szChosen, ' ')) return 0;
   PSZ pszLiteral = NULL;
   if (AddLiteralName(DialogInfo(hwndDlg)->szArchive, &pszLiteral, szChosen, NAME_FILE))
     WinSetDlgItemText(hwndDlg, IDE_FILES, pszLiteral);

@@ -601,6 +601,95 @@ TEST(SelectedNames, RefusedNamesAreLeftOutAndAnEmptyListRunsNothing) {
   ExpectRan(r);
 }
 
+// A member with a double quote in its name (made on Unix) is refused for
+// Extract and Delete in every family: a quote in the archiver's words
+// groups and vanishes, so the name would reach the archiver as its
+// neighbours "say hi.txt", "ab" or "a". Nothing runs and nothing else is
+// touched.
+TEST(QuotedNames, AMemberWithADoubleQuoteIsRefusedAndNoOtherIsTouched) {
+  struct Case {
+    const char* family;
+    const char* archive;
+    std::vector<std::pair<std::string, std::string>> profile;
+  };
+  const std::vector<Case> cases = {{"Pkzip", "C:\\ARC\\Q.ZIP", {}},
+                                   {"InfoZip", "C:\\ARC\\Q.ZIP", {{"InfoZIP", "1"}}},
+                                   {"Lh", "C:\\ARC\\Q.LZH", {}}};
+  const std::vector<std::string> quoted = {"say \"hi\".txt", "a\"b"};
+  const std::vector<std::string> all =
+      Sorted({"say \"hi\".txt", "a\"b", "say hi.txt", "ab", "a"});
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const std::string& name : all) members.push_back({name, "content of " + name + "\n"});
+    bool fLzh = fs::path(c.archive).extension() == ".LZH";
+    StartOptions start;
+    start.args = {c.archive};
+    start.files[c.archive] = fLzh ? MakeLzh(members) : MakeZip(members);
+    auto profile = c.profile;
+    profile.push_back({"CreateFolder", "0"});
+    start.files["P:\\Kestro.ini"] = ProfileText(profile);
+    RunResult r = RunProgram(start, [&](Session& s) {
+      s.Require(WaitForEntries(s, all));
+      s.Require(s.WaitForStatus("Ready"));
+      CountResultsOf(s);
+      for (const std::string& name : quoted) {
+        s.ForgetBoxes();
+        SelectEntries(s, {name});
+        ExtractThroughDialog(s, {4, "", "C:\\X", false, false, true});
+        s.Require(s.WaitForBox("cannot be handed to the archiver"));
+        EXPECT_NE(s.Boxes().back().text.find(name + "\n"), std::string::npos)
+            << c.family << ": " << s.Boxes().back().text;
+        EXPECT_TRUE(FilesIn(s.HostPath("C:\\X")).empty()) << c.family << ": " << name;
+        s.ForgetBoxes();
+        SelectEntries(s, {name});
+        DeleteThroughDialog(s, 4);
+        s.Require(s.WaitForBox("cannot be handed to the archiver"));
+        EXPECT_EQ(MembersOnDisk(s.HostPath(c.archive)), all) << c.family << ": " << name;
+      }
+      EXPECT_EQ(Results(s, IDM_EXTRACT), 0) << c.family;
+      EXPECT_EQ(Results(s, IDM_DELETE), 0) << c.family;
+    });
+    ExpectRan(r);
+  }
+}
+
+// "Select..." with a host file whose name holds a double quote: the field
+// would read it as another name (with Move, that file would go). It is
+// refused with a box naming it, and the field keeps what it had.
+TEST(QuotedNames, AChosenFileWithADoubleQuoteIsRefusedAndTheFieldKept) {
+  for (const char* archive : {"C:\\ARC\\A.ZIP", "C:\\ARC\\A.LZH"}) {
+    StartOptions start;
+    start.args = {archive};
+    start.files[archive] = fs::path(archive).extension() == ".LZH"
+                               ? MakeLzh({{"one.txt", "one\n"}})
+                               : MakeZip({{"one.txt", "one\n"}});
+    for (const char* name : {"say \"hi\".txt", "a\"b", "say hi.txt", "ab", "a"})
+      start.files[std::string("C:\\IN\\") + name] = name;
+    start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
+    RunResult r = RunProgram(start, [&](Session& s) {
+      s.Require(WaitForEntries(s, {"one.txt"}));
+      s.Require(s.WaitForStatus("Ready"));
+      for (const char* name : {"C:\\IN\\say \"hi\".txt", "C:\\IN\\a\"b"}) {
+        s.ForgetBoxes();
+        s.Require(s.Command(IDM_ADD));
+        s.Require(s.WaitForDialog("Add Files to archive"));
+        s.Require(s.SetField(3, "C:\\IN\\a"));
+        s.AnswerNextFileDialog(std::string(name));
+        s.Require(s.PressButton(12));
+        s.Require(s.WaitForBox("A name holding a double quote cannot be handed to the archiver:"));
+        EXPECT_NE(s.Boxes().back().text.find(name), std::string::npos) << s.Boxes().back().text;
+        EXPECT_EQ(s.DialogField(3), "C:\\IN\\a") << archive << ": " << name;
+        s.Require(s.PressButton(DID_CANCEL));
+        s.Require(s.WaitForNoDialog());
+      }
+      EXPECT_EQ(FilesIn(s.HostPath("C:\\IN")),
+                Sorted({"say \"hi\".txt", "a\"b", "say hi.txt", "ab", "a"}));
+      EXPECT_EQ(MembersOnDisk(s.HostPath(archive)), (std::vector<std::string>{"one.txt"}));
+    });
+    ExpectRan(r);
+  }
+}
+
 // ---- Failures the user is told about ---------------------------------------
 
 struct FailureCase {
