@@ -81,6 +81,11 @@ static BOOL ViewEntry(HWND hwnd, PMAININFO pInfo, PCSZ pszExtractDir, LONG lInde
   snprintf(szStatus, sizeof(szStatus), "Extracting '%s' to view...", szEntry);
   SetStatus(pInfo, szStatus);
 
+  // A double quote would group and vanish in the archiver's words.
+  if (strchr(szEntry, '"')) {
+    ViewError(hwnd, "A name holding a double quote cannot be handed to the archiver:\n%s", szEntry);
+    return FALSE;
+  }
   CHAR szFolder[CCHMAXPATH];
   if (!MakeViewFolder(pszExtractDir, szFolder, sizeof(szFolder))) {
     ViewError(hwnd, "Unable to extract %s to view.", szEntry);

@@ -602,7 +602,7 @@ TEST(SelectedNames, RefusedNamesAreLeftOutAndAnEmptyListRunsNothing) {
 }
 
 // A member with a double quote in its name (made on Unix) is refused for
-// Extract and Delete in every family: a quote in the archiver's words
+// Extract, Delete and View in every family: a quote in the archiver's words
 // groups and vanishes, so the name would reach the archiver as its
 // neighbours "say hi.txt", "ab" or "a". Nothing runs and nothing else is
 // touched.
@@ -627,7 +627,9 @@ TEST(QuotedNames, AMemberWithADoubleQuoteIsRefusedAndNoOtherIsTouched) {
     start.files[c.archive] = fLzh ? MakeLzh(members) : MakeZip(members);
     auto profile = c.profile;
     profile.push_back({"CreateFolder", "0"});
+    profile.push_back({"ExtractDir", "C:\\VIEW"});
     start.files["P:\\Kestro.ini"] = ProfileText(profile);
+    start.folders = {"C:\\VIEW"};
     RunResult r = RunProgram(start, [&](Session& s) {
       s.Require(WaitForEntries(s, all));
       s.Require(s.WaitForStatus("Ready"));
@@ -645,6 +647,12 @@ TEST(QuotedNames, AMemberWithADoubleQuoteIsRefusedAndNoOtherIsTouched) {
         DeleteThroughDialog(s, 4);
         s.Require(s.WaitForBox("cannot be handed to the archiver"));
         EXPECT_EQ(MembersOnDisk(s.HostPath(c.archive)), all) << c.family << ": " << name;
+        s.ForgetBoxes();
+        SelectEntries(s, {name});
+        s.Require(s.Command(IDM_VIEW));
+        s.Require(s.WaitForBox("A name holding a double quote cannot be handed to the archiver:"));
+        EXPECT_NE(s.Boxes().back().text.find(name), std::string::npos) << s.Boxes().back().text;
+        EXPECT_TRUE(FilesIn(s.HostPath("C:\\VIEW")).empty()) << c.family << ": " << name;
       }
       EXPECT_EQ(Results(s, IDM_EXTRACT), 0) << c.family;
       EXPECT_EQ(Results(s, IDM_DELETE), 0) << c.family;
