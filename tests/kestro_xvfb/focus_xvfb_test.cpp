@@ -50,6 +50,7 @@ class DialogFocusOnXvfb : public ::testing::TestWithParam<ToolbarDialog> {
   // stays connected to it.
   static void SetUpTestSuite() {
     server_ = new kestro_xvfb::XvfbServer;
+    server_->EndWithLastClient();
     if (!server_->Start(1024, 768, serverError_)) {
       delete server_;
       server_ = nullptr;
@@ -59,7 +60,7 @@ class DialogFocusOnXvfb : public ::testing::TestWithParam<ToolbarDialog> {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
   // The server stays until the process ends: the application is still
-  // connected to it.
+  // connected to it. It ends itself when the application's connection goes.
 
   void SetUp() override {
     ASSERT_NE(server_, nullptr) << serverError_;

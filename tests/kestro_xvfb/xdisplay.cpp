@@ -40,6 +40,9 @@ bool XvfbServer::Start(int width, int height, std::string& error) {
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   std::vector<std::string> args{"Xvfb", "-displayfd", "3",   "-screen",  "0",
                                 screen, "-nolisten",  "tcp", "-noreset"};
+  // The last of -noreset and -terminate counts: the server then ends, not
+  // starts over, when its last client leaves.
+  if (endWithLastClient_) args.push_back("-terminate");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -25,11 +25,16 @@ class XvfbServer {
 
   // Ready when the server says it accepts clients (within 15 s); false with the reason.
   bool Start(int width, int height, std::string& error);
+  // Called before Start: the server ends by itself once its last client
+  // has left, for a server that must outlive the object (a process-wide
+  // Qt application stays connected to it until the process ends).
+  void EndWithLastClient() { endWithLastClient_ = true; }
   const std::string& Display() const { return display_; }
 
  private:
   pid_t pid_ = 0;
   std::string display_;
+  bool endWithLastClient_ = false;
 };
 
 struct ScreenRect {
