@@ -3,28 +3,76 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "wildmatch.h"
 
 namespace {
 
-// One part of a name as the disk spells it; as given when it holds a
-// wildcard or is not found (ZIP then reports it).
-std::string DiskSpelling(const std::string& strParent, const std::string& strPart) {
-  if (strPart.find_first_of("*?") != std::string::npos) return strPart;
+const ULONG kAnyEntry = FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY | FILE_ARCHIVED;
+
+std::string FoldedAscii(std::string str) {
+  for (char& ch : str)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return str;
+}
+
+// One part of a name as the disk spells it, found by its own search; as
+// given when it is not found (ZIP then reports it).
+std::string SearchedSpelling(const std::string& strParent, const std::string& strPart) {
   std::string strPath = strParent + "\\" + strPart;
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 found;
   ULONG cFound = 1;
-  APIRET rc = DosFindFirst(strPath.c_str(), &hdir,
-                           FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY |
-                               FILE_ARCHIVED,
-                           &found, sizeof found, &cFound, FIL_STANDARD);
+  APIRET rc = DosFindFirst(strPath.c_str(), &hdir, kAnyEntry, &found, sizeof found, &cFound,
+                           FIL_STANDARD);
   if (rc != NO_ERROR) return strPart;
   DosFindClose(hdir);
   return cFound == 1 ? std::string(found.achName) : strPart;
 }
+
+// The entries of the folders a list names, each folder read once: a search
+// for every name would read its whole folder again, and a list of thousands
+// of files in one folder would take the square of that.
+class FolderSpellings {
+ public:
+  // One part of a name as the disk spells it: its own spelling when an entry
+  // has it, else the first in byte order of the entries that differ from it
+  // only in case; a wildcard part as given.
+  std::string Spelling(const std::string& strParent, const std::string& strPart) {
+    if (strPart.find_first_of("*?") != std::string::npos) return strPart;
+    const std::vector<std::string>& entries = EntriesOf(strParent);
+    if (std::binary_search(entries.begin(), entries.end(), strPart)) return strPart;
+    std::string strFolded = FoldedAscii(strPart);
+    for (const std::string& entry : entries)
+      if (FoldedAscii(entry) == strFolded) return entry;
+    // DOS's own readings of a name (a trailing dot, say) are the search's.
+    return SearchedSpelling(strParent, strPart);
+  }
+
+ private:
+  // Sorted in byte order.
+  const std::vector<std::string>& EntriesOf(const std::string& strParent) {
+    auto known = folders.find(strParent);
+    if (known != folders.end()) return known->second;
+    std::vector<std::string>& entries = folders[strParent];
+    std::string strPattern = strParent + "\\*";
+    HDIR hdir = HDIR_CREATE;
+    FILEFINDBUF3 found;
+    ULONG cFound = 1;
+    APIRET rc = DosFindFirst(strPattern.c_str(), &hdir, kAnyEntry, &found, sizeof found, &cFound,
+                             FIL_STANDARD);
+    if (rc != NO_ERROR) return entries;
+    do entries.emplace_back(found.achName);
+    while ((cFound = 1, DosFindNext(hdir, &found, sizeof found, &cFound)) == NO_ERROR);
+    DosFindClose(hdir);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }
+
+  std::map<std::string, std::vector<std::string>> folders;
+};
 
 // "X:\A\.\B\..\C" -> {"A", "C"}: "." and ".." taken as DOS takes them.
 // FALSE for anything but a full name below the root.
@@ -51,11 +99,12 @@ BOOL PartsBelowRoot(const std::string& strName, CHAR& chDrive, std::vector<std::
 }
 
 // The parts below the root, each as the disk spells it, joined with "/".
-std::string SpelledBelowRoot(CHAR chDrive, const std::vector<std::string>& parts) {
+std::string SpelledBelowRoot(FolderSpellings& spellings, CHAR chDrive,
+                             const std::vector<std::string>& parts) {
   std::string strParent = std::string(1, chDrive) + ":";
   std::string strRelative;
   for (const std::string& part : parts) {
-    std::string strSpelled = DiskSpelling(strParent, part);
+    std::string strSpelled = spellings.Spelling(strParent, part);
     strParent += "\\" + strSpelled;
     strRelative += (strRelative.empty() ? "" : "/") + strSpelled;
   }
@@ -74,6 +123,7 @@ void DriveRootNames::Add(const std::string& strRelative) {
 }
 
 DriveRootGroups::DriveRootGroups(PCSZ pszFiles) {
+  FolderSpellings spellings;
   for (const std::string& word : CmdSplitWords(pszFiles)) {
     CHAR chDrive = 0;
     std::vector<std::string> parts;
@@ -85,7 +135,7 @@ DriveRootGroups::DriveRootGroups(PCSZ pszFiles) {
     auto group = std::find_if(drives.begin(), drives.end(),
                               [&](const DriveRootNames& d) { return d.Drive() == chDrive; });
     if (group == drives.end()) group = drives.insert(drives.end(), DriveRootNames(chDrive));
-    group->Add(SpelledBelowRoot(chDrive, parts));
+    group->Add(SpelledBelowRoot(spellings, chDrive, parts));
   }
 }
 

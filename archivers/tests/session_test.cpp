@@ -254,6 +254,13 @@ TEST_F(ArchiverSession, InfoZipStoresFullNamesBelowTheirDrive) {
   CHAR szFlat[CCHMAXPATH] = "C:\\OUT\\FLAT.ZIP";
   ASSERT_EQ(AddFiles(szFlat, HeapList("C:\\IN\\Docs\\A.TXT"), 0, 1, FALSE, FALSE, FALSE), 0u);
   EXPECT_EQ(Members("OUT/FLAT.zip"), (std::vector<std::string>{"A.TXT"}));
+
+  // Of names that differ only in case, one typed as a file spells it is
+  // that file.
+  for (const char* twin : {"IN/Twin.txt", "IN/TWIN.txt"}) std::ofstream(C(twin)) << twin;
+  CHAR szTwins[CCHMAXPATH] = "C:\\OUT\\TWINS.ZIP";
+  ASSERT_EQ(AddFiles(szTwins, HeapList("C:\\IN\\Twin.txt"), 0, 1, FALSE, TRUE, FALSE), 0u);
+  EXPECT_EQ(Members("OUT/TWINS.zip"), (std::vector<std::string>{"IN/Twin.txt"}));
 }
 
 // A typed file pattern picks its files as it would under OS/2, where
