@@ -38,8 +38,9 @@ std::string SearchedSpelling(const std::string& strParent, const std::string& st
 class FolderSpellings {
  public:
   // One part of a name as the disk spells it: its own spelling when an entry
-  // has it, else the first in byte order of the entries that differ from it
-  // only in case; a wildcard part as given.
+  // has it, else the entry that differs from it only in case (a folder's
+  // search shows one of names that differ only in case); a wildcard part
+  // as given.
   std::string Spelling(const std::string& strParent, const std::string& strPart) {
     if (strPart.find_first_of("*?") != std::string::npos) return strPart;
     const std::vector<std::string>& entries = EntriesOf(strParent);
@@ -52,7 +53,7 @@ class FolderSpellings {
   }
 
  private:
-  // Sorted in byte order.
+  // Sorted in byte order, for the exact spelling's lookup.
   const std::vector<std::string>& EntriesOf(const std::string& strParent) {
     auto known = folders.find(strParent);
     if (known != folders.end()) return known->second;
