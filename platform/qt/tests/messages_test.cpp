@@ -13,12 +13,6 @@ namespace {
 
 constexpr ULONG UM_PING = WM_USER + 1;
 
-HWND MainObjectWindow() {
-  WinRegisterClass(Hab(), "TestRecorder", RecordingProc, 0, 8);
-  return WinCreateWindow(HWND_OBJECT, "TestRecorder", "", 0, 0, 0, 0, 0, HWND_OBJECT, HWND_BOTTOM, 0,
-                         nullptr, nullptr);
-}
-
 TEST(Queues, AWakeUpTakenByANestedHostLoopLeavesTheNextOneWorking) {
   Rec().Clear();
   HWND hwnd = MainObjectWindow();

@@ -53,12 +53,6 @@ class Worker {
   std::thread::id tid_;
 };
 
-HWND MainObjectWindow() {
-  WinRegisterClass(Hab(), "TestRecorder", RecordingProc, 0, 8);
-  return WinCreateWindow(HWND_OBJECT, "TestRecorder", "", 0, 0, 0, 0, 0, HWND_OBJECT, HWND_BOTTOM, 0,
-                         nullptr, nullptr);
-}
-
 TEST(Messages, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
   Rec().Clear();
   HWND hwnd = MainObjectWindow();

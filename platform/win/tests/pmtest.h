@@ -154,4 +154,21 @@ inline MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// An object window of the recording class on this thread's queue.
+inline HWND MainObjectWindow() {
+  WinRegisterClass(Hab(), "TestRecorder", RecordingProc, 0, 8);
+  return WinCreateWindow(HWND_OBJECT, "TestRecorder", "", 0, 0, 0, 0, 0, HWND_OBJECT, HWND_BOTTOM, 0,
+                         nullptr, nullptr);
+}
+
+// Runs script inside the dialog's modal loop once it is up.
+inline void WhenDialogRuns(std::function<void(HWND)> script) {
+  auto shared = std::make_shared<std::function<void(HWND)>>(std::move(script));
+  os2p::win::SetDialogObserver([shared](HWND dlg, ULONG, bool dismissed) {
+    if (dismissed) return;
+    os2p::win::SetDialogObserver(nullptr);
+    os2p::win::PostToGuiThread([shared, dlg] { (*shared)(dlg); });
+  });
+}
+
 }  // namespace wintest
