@@ -642,16 +642,6 @@ MRESULT EXPENTRY TestDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-// Runs script inside the dialog's modal loop once it is up.
-void WhenDialogRuns(std::function<void(HWND)> script) {
-  auto shared = std::make_shared<std::function<void(HWND)>>(std::move(script));
-  os2p::win::SetDialogObserver([shared](HWND dlg, ULONG, bool dismissed) {
-    if (dismissed) return;
-    os2p::win::SetDialogObserver(nullptr);
-    os2p::win::PostToGuiThread([shared, dlg] { (*shared)(dlg); });
-  });
-}
-
 QWidget* Item(HWND dlg, ULONG id) { return WidgetOf(WinWindowFromID(dlg, id)); }
 
 TEST(Dialogs, EveryControlKindFromATemplateRadioGroupsAndEnter) {

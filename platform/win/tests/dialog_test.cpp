@@ -37,16 +37,6 @@ class Dialogs : public ::testing::Test {
   }
 };
 
-// Runs script inside the dialog's modal loop once it is up.
-void WhenDialogRuns(std::function<void(HWND)> script) {
-  auto shared = std::make_shared<std::function<void(HWND)>>(std::move(script));
-  os2p::win::SetDialogObserver([shared](HWND dlg, ULONG, bool dismissed) {
-    if (dismissed) return;
-    os2p::win::SetDialogObserver(nullptr);
-    os2p::win::PostToGuiThread([shared, dlg] { (*shared)(dlg); });
-  });
-}
-
 std::vector<LONG> PlaceOf(HWND hwnd) {
   SWP s;
   WinQueryWindowPos(hwnd, &s);
