@@ -49,15 +49,28 @@ QStringList Items(QListWidget* list) {
   return out;
 }
 
+// The GUI thread's queue, with the on-screen dialog as the presenter.
+struct GuiQueue {
+  HMQ hmq = WinCreateMsgQueue(WinInitialize(0), 0);
+  GuiQueue() { os2p::shell::SetFileDialogPresenter({}); }
+  ~GuiQueue() { WinDestroyMsgQueue(hmq); }
+};
+
+FILEDLG OpenDialogRecord() {
+  FILEDLG fd;
+  std::memset(&fd, 0, sizeof fd);
+  fd.cbSize = sizeof fd;
+  fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  return fd;
+}
+
 TEST(FileDialogOnScreen, ShowsTheDriveMapAndMatchingFilesAndReturnsTheChoice) {
   os2p::fs::ScopedTestDrives drives;
   drives.WriteFile('C', "DOCS/A.TXT", "a");
   drives.WriteFile('C', "DOCS/B.DAT", "b");
   drives.WriteFile('C', "DOCS/SUB/C.TXT", "c");
-  HAB hab = WinInitialize(0);
-  HMQ hmq = WinCreateMsgQueue(hab, 0);
-  ASSERT_NE(hmq, 0u);
-  os2p::shell::SetFileDialogPresenter({});
+  GuiQueue queue;
+  ASSERT_NE(queue.hmq, 0u);
 
   QStringList drivesShown, folders, files;
   QString title;
@@ -71,10 +84,7 @@ TEST(FileDialogOnScreen, ShowsTheDriveMapAndMatchingFilesAndReturnsTheChoice) {
     dialog->findChild<QLineEdit*>()->setText("A.TXT");
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
-  FILEDLG fd;
-  std::memset(&fd, 0, sizeof fd);
-  fd.cbSize = sizeof fd;
-  fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  FILEDLG fd = OpenDialogRecord();
   fd.pszTitle = const_cast<PSZ>("Open an Archive");
   std::strcpy(fd.szFullFile, "C:\\DOCS\\*.TXT");
   HWND result = WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd);
@@ -95,17 +105,14 @@ TEST(FileDialogOnScreen, ShowsTheDriveMapAndMatchingFilesAndReturnsTheChoice) {
   EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
   EXPECT_EQ(fd.lReturn, DID_CANCEL);
   EXPECT_STREQ(fd.szFullFile, "*.ZIP");
-  WinDestroyMsgQueue(hmq);
 }
 
 // The dialog opens with the keyboard in the name field and the pattern
 // there selected: what the user types first replaces it.
 TEST(FileDialogOnScreen, OpensWithTheNameFieldFocusedAndItsPatternSelected) {
   os2p::fs::ScopedTestDrives drives;
-  HAB hab = WinInitialize(0);
-  HMQ hmq = WinCreateMsgQueue(hab, 0);
-  ASSERT_NE(hmq, 0u);
-  os2p::shell::SetFileDialogPresenter({});
+  GuiQueue queue;
+  ASSERT_NE(queue.hmq, 0u);
   bool focused = false;
   QString selected;
   WhenDialogShown([&](QWidget* dialog) {
@@ -114,15 +121,11 @@ TEST(FileDialogOnScreen, OpensWithTheNameFieldFocusedAndItsPatternSelected) {
     selected = name->selectedText();
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
   });
-  FILEDLG fd;
-  std::memset(&fd, 0, sizeof fd);
-  fd.cbSize = sizeof fd;
-  fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  FILEDLG fd = OpenDialogRecord();
   std::strcpy(fd.szFullFile, "*.ZIP");
   EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
   EXPECT_TRUE(focused) << "the keyboard is not in the name field";
   EXPECT_EQ(selected.toStdString(), "*.ZIP");
-  WinDestroyMsgQueue(hmq);
 }
 
 // "*.EXE" finds host programs too, which have no extension here; a pattern
@@ -134,10 +137,8 @@ TEST(FileDialogOnScreen, ProgramPatternShowsHostProgramsAndThePatternCanBeChange
   drives.WriteFile('C', "BIN/notes", "plain file, not a program");
   drives.WriteFile('C', "BIN/DOSARC.EXE", "MZ");
   drives.WriteFile('C', "BIN/readme.txt", "text");
-  HAB hab = WinInitialize(0);
-  HMQ hmq = WinCreateMsgQueue(hab, 0);
-  ASSERT_NE(hmq, 0u);
-  os2p::shell::SetFileDialogPresenter({});
+  GuiQueue queue;
+  ASSERT_NE(queue.hmq, 0u);
 
   QStringList programs, texts, root, again;
   QString drive;
@@ -161,10 +162,7 @@ TEST(FileDialogOnScreen, ProgramPatternShowsHostProgramsAndThePatternCanBeChange
     name->setText("unzip");
     Q_EMIT name->returnPressed();  // Return in the name field
   });
-  FILEDLG fd;
-  std::memset(&fd, 0, sizeof fd);
-  fd.cbSize = sizeof fd;
-  fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+  FILEDLG fd = OpenDialogRecord();
   std::strcpy(fd.szFullFile, "H:\\*.EXE");
   EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
   EXPECT_EQ(fd.lReturn, DID_OK);
@@ -174,7 +172,6 @@ TEST(FileDialogOnScreen, ProgramPatternShowsHostProgramsAndThePatternCanBeChange
   EXPECT_EQ(root, (QStringList{"BIN"})) << "the root has no \"..\"";
   EXPECT_EQ(again, QStringList{"unzip"});
   EXPECT_EQ(drive.toStdString(), "C:") << "the drive shown follows the directory";
-  WinDestroyMsgQueue(hmq);
 }
 
 }  // namespace
