@@ -101,17 +101,23 @@ void Host::DestroyNative(HWND hwnd) {
   for (HWND h : all) widgets_.erase(h);
 }
 
-void Host::Place(HWND hwnd) {
+// Copies what the window manager now holds for hwnd into its widget.
+void Host::Mirror(HWND hwnd, const std::function<void(Widget&, const os2p::win::WindowInfo&)>& copy) {
   os2p::win::WindowInfo info;
   if (!os2p::win::QueryWindowInfo(hwnd, &info)) return;
   std::lock_guard lock(mutex_);
   auto it = widgets_.find(hwnd);
-  if (it == widgets_.end()) return;
-  it->second.x = info.x;
-  it->second.y = info.y;
-  it->second.cx = info.cx;
-  it->second.cy = info.cy;
-  ++it->second.placements;
+  if (it != widgets_.end()) copy(it->second, info);
+}
+
+void Host::Place(HWND hwnd) {
+  Mirror(hwnd, [](Widget& w, const os2p::win::WindowInfo& info) {
+    w.x = info.x;
+    w.y = info.y;
+    w.cx = info.cx;
+    w.cy = info.cy;
+    ++w.placements;
+  });
 }
 
 void Host::GeometryChanged(HWND hwnd) {
@@ -122,29 +128,17 @@ void Host::GeometryChanged(HWND hwnd) {
 
 void Host::VisibilityChanged(HWND hwnd) {
   Touch();
-  os2p::win::WindowInfo info;
-  if (!os2p::win::QueryWindowInfo(hwnd, &info)) return;
-  std::lock_guard lock(mutex_);
-  auto it = widgets_.find(hwnd);
-  if (it != widgets_.end()) it->second.visible = (info.style & WS_VISIBLE) != 0;
+  Mirror(hwnd, [](Widget& w, const os2p::win::WindowInfo& info) { w.visible = (info.style & WS_VISIBLE) != 0; });
 }
 
 void Host::EnabledChanged(HWND hwnd) {
   Touch();
-  os2p::win::WindowInfo info;
-  if (!os2p::win::QueryWindowInfo(hwnd, &info)) return;
-  std::lock_guard lock(mutex_);
-  auto it = widgets_.find(hwnd);
-  if (it != widgets_.end()) it->second.enabled = info.enabled;
+  Mirror(hwnd, [](Widget& w, const os2p::win::WindowInfo& info) { w.enabled = info.enabled; });
 }
 
 void Host::TextChanged(HWND hwnd) {
   Touch();
-  os2p::win::WindowInfo info;
-  if (!os2p::win::QueryWindowInfo(hwnd, &info)) return;
-  std::lock_guard lock(mutex_);
-  auto it = widgets_.find(hwnd);
-  if (it != widgets_.end()) it->second.text = info.text;
+  Mirror(hwnd, [](Widget& w, const os2p::win::WindowInfo& info) { w.text = info.text; });
 }
 
 bool Host::PointerPos(POINTL* ptl) {

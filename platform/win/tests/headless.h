@@ -15,6 +15,10 @@
 
 #include "backend.h"
 
+namespace os2p::win {
+struct WindowInfo;
+}
+
 namespace headless {
 
 // What the host shows of one window, as the core last told it.
@@ -77,6 +81,7 @@ class Host : public os2p::win::Backend {
 
  private:
   void Touch();  // notes a call made off the GUI thread
+  void Mirror(HWND hwnd, const std::function<void(Widget&, const os2p::win::WindowInfo&)>& copy);
   void Place(HWND hwnd);
   void RunEvents(bool wait);
 
