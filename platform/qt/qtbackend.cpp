@@ -145,14 +145,6 @@ QWidget* WindowWidgetOf(QWidget* w) {
   return nullptr;
 }
 
-// The top-level window that hwnd is in (hwnd itself for one).
-HWND TopLevelOf(HWND hwnd) {
-  HWND top = hwnd;
-  for (HWND p = WinQueryWindow(top, QW_PARENT); p && !IsDesktopOrObject(p); p = WinQueryWindow(p, QW_PARENT))
-    top = p;
-  return top;
-}
-
 // A frame with a dialog's border: a dialog, or a window shown as one.
 bool IsDialogFrame(const WindowInfo& info) {
   return info.isFrame && (info.isDialog || (info.style & FS_DLGBORDER));
@@ -188,7 +180,7 @@ void PassFocusFromDisabled(QWindow* focused) {
 
 void KeepAboveOwner(QWidget* window, HWND owner) {
   if (!window || !owner || IsDesktopOrObject(owner) || !WinIsWindow(0, owner)) return;
-  QWidget* ownerWidget = Native(TopLevelOf(owner));
+  QWidget* ownerWidget = Native(TopLevelWindowOf(owner));
   if (!ownerWidget || ownerWidget == window || ownerWidget->parentWidget()) return;
   window->winId();  // its host window, which is told its owner before it is shown
   ownerWidget->winId();

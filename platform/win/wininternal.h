@@ -49,6 +49,9 @@ bool QueryWindowInfo(HWND hwnd, WindowInfo* info);
 std::vector<HWND> ChildWindows(HWND parent);
 // hwnd itself when it is a frame, else its nearest frame ancestor; 0 if none.
 HWND FrameOf(HWND hwnd);
+// hwnd's top-level ancestor (child of HWND_DESKTOP or HWND_OBJECT), hwnd
+// itself for one; 0 if hwnd is not a window.
+HWND TopLevelWindowOf(HWND hwnd);
 // The frame of hwnd's top-level ancestor (child of HWND_DESKTOP); 0 if none.
 HWND TopLevelFrameOf(HWND hwnd);
 // A window of the host's own that ran over owner (a message box, the file

@@ -120,10 +120,24 @@ HWND FrameOf(HWND hwnd) {
   return 0;
 }
 
-HWND TopLevelFrameOf(HWND hwnd) {
-  std::lock_guard lock(TreeLock());
+namespace {
+// Called with the tree locked.
+WindowPtr TopLevelAncestor(HWND hwnd) {
   WindowPtr top;
   for (WindowPtr w = Lookup(hwnd); w && !IsDesktopOrObject(w->hwnd); w = Lookup(w->parent)) top = w;
+  return top;
+}
+}  // namespace
+
+HWND TopLevelWindowOf(HWND hwnd) {
+  std::lock_guard lock(TreeLock());
+  WindowPtr top = TopLevelAncestor(hwnd);
+  return top ? top->hwnd : 0;
+}
+
+HWND TopLevelFrameOf(HWND hwnd) {
+  std::lock_guard lock(TreeLock());
+  WindowPtr top = TopLevelAncestor(hwnd);
   return top && top->isFrame ? top->hwnd : 0;
 }
 
