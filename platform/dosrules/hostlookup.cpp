@@ -18,12 +18,6 @@ bool IsDirectory(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 std::string WithoutTrailingDotsAndBlanks(const std::string& name) {
   size_t end = name.find_last_not_of(". ");
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
@@ -49,9 +43,15 @@ class Choice {
 
 }  // namespace
 
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
   if (name.empty()) return std::nullopt;
-  if (Exists(Join(dir, name))) return name;
+  if (Exists(JoinPath(dir, name))) return name;
   std::string shortened = WithoutTrailingDotsAndBlanks(name);
   const bool tryShortened = !shortened.empty() && shortened != name;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -82,7 +82,7 @@ HostLookup LookUpBelow(const std::string& root, const std::vector<std::string>& 
       onDisk = false;
     }
     r.names.push_back(name);
-    r.path = Join(r.path, name);
+    r.path = JoinPath(r.path, name);
   }
   if (parts.empty()) r.placeExists = IsDirectory(root);
   return r;

@@ -17,6 +17,9 @@
 
 namespace dosrules {
 
+// `name` inside the host directory `dir` ("" is the current one).
+std::string JoinPath(const std::string& dir, const std::string& name);
+
 // The entry of the host directory `dir` ("" is the current one) that `name`
 // means, as the directory spells it.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& name);

@@ -11,12 +11,6 @@
 namespace standin {
 namespace {
 
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 // "%3B" and friends, as the drive map writes ';', '|' and '%' inside a root.
 std::string Unescape(std::string_view text) {
   std::string out;
@@ -73,7 +67,7 @@ void Scan(const std::string& dir, const std::string& pattern, bool recurse,
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    std::string path = Join(dir, name);
+    std::string path = dosrules::JoinPath(dir, name);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) continue;
     if (S_ISREG(st.st_mode)) {
