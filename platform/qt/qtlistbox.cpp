@@ -43,7 +43,7 @@ class ListModel : public QAbstractListModel {
     if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= committed)
       return QVariant();
     // As a text control shows program text: names that are not UTF-8 (a DOS
-    // archiver's) keep their characters apart instead of each becoming U+FFFD.
+    // program's) keep their characters apart instead of each becoming U+FFFD.
     std::string_view s = items.Text(size_t(index.row()));
     return DecodeProgramText(s.data(), s.size());
   }

@@ -73,7 +73,7 @@ class BoxWidget : public QWidget {
       pic->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
       row->addWidget(pic, 0, Qt::AlignTop);
     }
-    // Program text, as a text control shows it: a name a DOS archiver gave
+    // Program text, as a text control shows it: a name a DOS program wrote
     // keeps its characters (code page 850) instead of U+FFFD.
     auto* text = new QLabel(DecodeProgramText(box.text.data(), box.text.size()), this);
     text->setObjectName(QStringLiteral("text"));

@@ -1,7 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP end a program as a system shutdown does: every
 // queue that has not cancelled shutdown gets WM_QUIT and the program ends
 // through its own loop, as after any WM_QUIT. Its child sessions get a moment
-// to finish and are then stopped, so that a program waiting for an archiver
+// to finish and are then stopped, so that a program waiting for a child
 // that never ends still ends. A second signal ends the process at once,
 // after asking its sessions to end.
 #include <errno.h>
