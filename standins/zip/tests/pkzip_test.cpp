@@ -15,16 +15,6 @@ namespace fs = std::filesystem;
 
 const std::string kPkzip = Standin("pkzip");
 
-std::string Incompressible(size_t size) {
-  std::string data(size, '\0');
-  unsigned x = 2463534242u;
-  for (char& c : data) {
-    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return data;
-}
-
 class PkzipTest : public ::testing::Test {
  protected:
   RunResult Zip(const std::vector<std::string>& args) { return RunProgram(kPkzip, args, dir_.path()); }

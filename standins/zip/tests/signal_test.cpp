@@ -16,16 +16,6 @@ namespace standin_test {
 namespace {
 namespace fs = std::filesystem;
 
-std::string Incompressible(size_t size) {
-  std::string data(size, '\0');
-  unsigned x = 2463534242u;
-  for (char& c : data) {
-    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return data;
-}
-
 // Every path below `dir` with the size and a hash of each file's content
 // (the files are big: a difference is shown, not the files).
 std::set<std::pair<std::string, std::string>> Snapshot(const fs::path& dir) {

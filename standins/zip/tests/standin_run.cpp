@@ -234,4 +234,14 @@ std::vector<std::pair<std::string, std::string>> TreeOf(const fs::path& dir) {
   return tree;
 }
 
+std::string Incompressible(size_t size) {
+  std::string data(size, '\0');
+  unsigned x = 2463534242u;
+  for (char& c : data) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return data;
+}
+
 }  // namespace standin_test

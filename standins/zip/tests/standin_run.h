@@ -42,6 +42,9 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// `size` bytes that deflate cannot shrink, the same every run.
+std::string Incompressible(size_t size);
+
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 std::string ReadFile(const std::filesystem::path& path);
 
