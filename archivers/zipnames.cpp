@@ -58,6 +58,12 @@ std::vector<std::string> ZipShownNames(PSZ pszArchive, const Archiver& zipper) {
   return names;
 }
 
+// ZIP deletes every member of a name; a name stored twice cannot pick one.
+BOOL HasTwins(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
 void ReportSeveral(const std::string& strNames, BOOL fNoneLeft) {
   std::string strText =
       "These members cannot be deleted alone: another member is listed by the same name.\n\n" +
@@ -131,7 +137,8 @@ BOOL InfoZip_NamesForDelete(PSZ pszArchive, const Archiver& zipper, const Archiv
   // So does UNZIP here when every name is stored in ASCII alone, which ZIP
   // shows as it is (a Unicode name it shows escaped, in ASCII too, "#U00e9").
   std::vector<std::string> zipNames = ZipShownNames(pszArchive, zipper);
-  if (std::all_of(zipNames.begin(), zipNames.end(), IsStoredInAscii)) return TRUE;
+  if (std::all_of(zipNames.begin(), zipNames.end(), IsStoredInAscii) && !HasTwins(zipNames))
+    return TRUE;
   ListedZipNames names(ListedNames(pszArchive, unzipper), zipNames);
   std::string strList, strSeveral;
   for (const std::string& strWord : CmdSplitWords(strFiles.c_str())) {

@@ -490,6 +490,37 @@ TEST_F(ArchiverSession, InfoZipDeletesAndExtractsDosCodePageNamesByTheirListedNa
   }
 }
 
+// Two members stored under one ASCII name (other archivers write such
+// archives): ZIP would delete both for either, so the name is refused and
+// both stay, while the other members still delete alone.
+TEST_F(ArchiverSession, InfoZipRefusesToDeleteAnAsciiNameStoredTwice) {
+  UseInfoZip();
+  fs::create_directories(C("ARC"));
+  MakeDosZip(C("ARC/twins.zip"), {"a.txt", "b.txt", "c.txt"});
+  std::string bytes = ReadAll(C("ARC/twins.zip"));
+  for (size_t at = bytes.find("b.txt"); at != std::string::npos; at = bytes.find("b.txt", at))
+    bytes[at] = 'a';
+  { std::ofstream(C("ARC/twins.zip"), std::ios::binary) << bytes; }
+  CHAR szArchive[CCHMAXPATH] = "C:\\ARC\\twins.zip";
+  ASSERT_EQ(Unstarred(Listed(szArchive)), (std::vector<std::string>{"a.txt", "a.txt", "c.txt"}));
+
+  os2p::win::ClearRecordedMessageBoxes();
+  PSZ pszFiles = nullptr;
+  ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "a.txt", NAME_MEMBER));
+  EXPECT_NE(DeleteFiles(szArchive, pszFiles), 0u);
+  auto boxes = os2p::win::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "These members cannot be deleted alone: another member is listed by the same "
+            "name.\n\na.txt\n\nNothing is deleted.");
+  EXPECT_EQ(Unstarred(Listed(szArchive)), (std::vector<std::string>{"a.txt", "a.txt", "c.txt"}));
+
+  pszFiles = nullptr;
+  ASSERT_TRUE(AddLiteralName(szArchive, &pszFiles, "c.txt", NAME_MEMBER));
+  EXPECT_EQ(DeleteFiles(szArchive, pszFiles), 0u) << ReadAll(C("fv.cap"));
+  EXPECT_EQ(Unstarred(Listed(szArchive)), (std::vector<std::string>{"a.txt", "a.txt"}));
+}
+
 TEST_F(ArchiverSession, InfoZipExtractsAllTypedAndSelectedNames) {
   UseInfoZip();
   fs::create_directories(C("SRC/docs"));
