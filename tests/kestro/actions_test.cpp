@@ -34,6 +34,7 @@ using namespace os2p::testing;
 using kestro_test::ExpectRan;
 using kestro_test::InfoOf;
 using kestro_test::OnProgramThread;
+using kestro_test::MakeArchiveNamed;
 using kestro_test::MakeLzh;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
@@ -456,7 +457,7 @@ TEST_P(SelectedNames, EachIsExtractedAndDeletedAlone) {
     members.push_back({!fLzh && name == "-" ? "./-" : name, "content of " + name + "\n"});
   StartOptions start;
   start.args = {c.archive};
-  start.files[c.archive] = fLzh ? MakeLzh(members) : MakeZip(members);
+  start.files[c.archive] = MakeArchiveNamed(c.archive, members);
   auto profile = c.profile;
   profile.push_back({"CreateFolder", "0"});
   start.files["P:\\Kestro.ini"] = ProfileText(profile);
@@ -621,10 +622,9 @@ TEST(QuotedNames, AMemberWithADoubleQuoteIsRefusedAndNoOtherIsTouched) {
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> members;
     for (const std::string& name : all) members.push_back({name, "content of " + name + "\n"});
-    bool fLzh = fs::path(c.archive).extension() == ".LZH";
     StartOptions start;
     start.args = {c.archive};
-    start.files[c.archive] = fLzh ? MakeLzh(members) : MakeZip(members);
+    start.files[c.archive] = MakeArchiveNamed(c.archive, members);
     auto profile = c.profile;
     profile.push_back({"CreateFolder", "0"});
     profile.push_back({"ExtractDir", "C:\\VIEW"});
@@ -668,9 +668,7 @@ TEST(QuotedNames, AChosenFileWithADoubleQuoteIsRefusedAndTheFieldKept) {
   for (const char* archive : {"C:\\ARC\\A.ZIP", "C:\\ARC\\A.LZH"}) {
     StartOptions start;
     start.args = {archive};
-    start.files[archive] = fs::path(archive).extension() == ".LZH"
-                               ? MakeLzh({{"one.txt", "one\n"}})
-                               : MakeZip({{"one.txt", "one\n"}});
+    start.files[archive] = MakeArchiveNamed(archive, {{"one.txt", "one\n"}});
     for (const char* name : {"say \"hi\".txt", "a\"b", "say hi.txt", "ab", "a"})
       start.files[std::string("C:\\IN\\") + name] = name;
     start.files["P:\\Kestro.ini"] = ProfileText({{"CreateFolder", "0"}});
@@ -700,11 +698,15 @@ TEST(QuotedNames, AChosenFileWithADoubleQuoteIsRefusedAndTheFieldKept) {
 
 // ---- Failures the user is told about ---------------------------------------
 
-struct FailureCase {
+// One archiver family on one archive: the test's name, the archive, the
+// profile keys that choose the family.
+struct ArchiverCase {
   const char* name;
   const char* archive;
   std::vector<std::pair<std::string, std::string>> profile;
 };
+
+using FailureCase = ArchiverCase;
 
 class ArchiverFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -713,10 +715,9 @@ class ArchiverFailure : public ::testing::TestWithParam<FailureCase> {};
 // reports nothing done; the archive stays as it was.
 TEST_P(ArchiverFailure, EachSaysWhyAndNothingIsDone) {
   const FailureCase& c = GetParam();
-  bool fLzh = fs::path(c.archive).extension() == ".LZH";
   StartOptions start;
   start.args = {c.archive};
-  start.files[c.archive] = fLzh ? MakeLzh(kMembers) : MakeZip(kMembers);
+  start.files[c.archive] = MakeArchiveNamed(c.archive, kMembers);
   start.files["C:\\BLOCK"] = "a file, where the extraction wants a folder\n";
   auto profile = c.profile;
   profile.push_back({"CreateFolder", "0"});
@@ -1280,11 +1281,7 @@ TEST(LongLists, ANameWithALineFeedIsRefusedWhenTheListIsNeeded) {
 
 // ---- Make EXE --------------------------------------------------------------
 
-struct MakeExeCase {
-  const char* name;
-  const char* archive;
-  std::vector<std::pair<std::string, std::string>> profile;
-};
+using MakeExeCase = ArchiverCase;
 
 class MakeExe : public ::testing::TestWithParam<MakeExeCase> {};
 
@@ -1295,8 +1292,7 @@ TEST_P(MakeExe, TheMadeProgramExtractsEveryMember) {
   StartOptions start;
   std::string archive = std::string("C:\\ARC\\") + c.archive;
   start.args = {archive};
-  bool fLzh = fs::path(c.archive).extension() == ".lzh";
-  start.files[archive] = fLzh ? MakeLzh(kMembers) : MakeZip(kMembers);
+  start.files[archive] = MakeArchiveNamed(archive, kMembers);
   start.files["P:\\Kestro.ini"] = ProfileText(c.profile);
   RunResult r = RunProgram(start, [&](Session& s) {
     s.Require(s.WaitForList({"one.txt", "sub/two.txt", "three words.txt"}));

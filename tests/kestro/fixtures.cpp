@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,13 @@ std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& memb
 std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& members) {
   return MakeArchive(members, {}, "archive.lzh",
                      {std::string(OS2_BIN_DIR) + "/lh", "A", "archive.lzh"}, {"/s"});
+}
+
+std::string MakeArchiveNamed(const std::string& archiveName,
+                             const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string ext = std::filesystem::path(archiveName).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == ".lzh" ? MakeLzh(members) : MakeZip(members);
 }
 
 std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys) {

@@ -31,6 +31,11 @@ std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& memb
 // the build, with the members' directories stored.
 std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& members);
 
+// MakeLzh for an archive whose name ends in ".lzh" (in any case), MakeZip
+// for any other.
+std::string MakeArchiveNamed(const std::string& archiveName,
+                             const std::vector<std::pair<std::string, std::string>>& members);
+
 // The text of a settings profile with these keys under "Kestro".
 std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys);
 
