@@ -666,12 +666,7 @@ TEST(Archivers, TheRealUnzipSelectedListsTheNextOpen) {
 }
 
 // An archiver that waits until the test lets it end.
-const char kHoldingArchiver[] =
-    "#!/bin/sh\n"
-    "for archive; do :; done\n"
-    ": > \"$archive.running\"\n"
-    "while [ ! -e \"$archive.release\" ]; do sleep 0.02; done\n"
-    "echo released\n";
+const std::string kHoldingArchiver = kestro_test::HoldingArchiver("", "echo released\n");
 
 // The Archivers dialog works while an archiver runs, and the next
 // operation reads what it wrote.

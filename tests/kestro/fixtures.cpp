@@ -111,6 +111,15 @@ std::string MakeArchiveNamed(const std::string& archiveName,
   return ext == ".lzh" ? MakeLzh(members) : MakeZip(members);
 }
 
+std::string HoldingArchiver(const std::string& beforeHold, const std::string& afterRelease) {
+  return "#!/bin/sh\n"
+         "for archive; do :; done\n" +
+         beforeHold +
+         ": > \"$archive.running\"\n"
+         "while [ ! -e \"$archive.release\" ]; do sleep 0.02; done\n" +
+         afterRelease;
+}
+
 std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys) {
   std::string text = "; OS/2 private profile\n[Kestro]\n";
   for (const auto& [key, value] : keys) text += key + "=" + value + "\n";

@@ -44,6 +44,12 @@ std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& 
 os2p::testing::StartOptions StartedBefore(
     const std::vector<std::pair<std::string, std::string>>& keys = {});
 
+// The text of an archiver script that runs `beforeHold`, marks itself
+// running (a file "<archive>.running" beside its last argument), waits until
+// a file "<archive>.release" stands there, then runs `afterRelease`: a test
+// holds it to act while an operation is under way.
+std::string HoldingArchiver(const std::string& beforeHold, const std::string& afterRelease);
+
 // A program directory of our own: links to everything in the build's bin
 // directory but the names left out, plus executable scripts (name, text).
 // Removed with the object.

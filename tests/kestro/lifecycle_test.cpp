@@ -22,12 +22,8 @@ namespace {
 
 // Lists with the PKZIP stand-in beside it once a release file stands beside
 // the archive; until then it only marks itself running.
-const char kHeldLister[] =
-    "#!/bin/sh\n"
-    "for archive; do :; done\n"
-    ": > \"$archive.running\"\n"
-    "while [ ! -e \"$archive.release\" ]; do sleep 0.02; done\n"
-    "exec \"$(dirname \"$0\")/pkzip\" \"$@\"\n";
+const std::string kHeldLister =
+    kestro_test::HoldingArchiver("", "exec \"$(dirname \"$0\")/pkzip\" \"$@\"\n");
 
 const std::vector<std::pair<std::string, std::string>> kSlowMembers = {{"slow-one.txt", "1"},
                                                                        {"slow-two.txt", "2"}};

@@ -559,12 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An archiver that lists nothing and holds on until the test lets it go:
 // it marks itself running, then waits for a release file beside the archive.
-const char kHoldingArchiver[] =
-    "#!/bin/sh\n"
-    "for archive; do :; done\n"
-    ": > \"$archive.running\"\n"
-    "while [ ! -e \"$archive.release\" ]; do sleep 0.02; done\n"
-    "echo released\n";
+const std::string kHoldingArchiver = kestro_test::HoldingArchiver("", "echo released\n");
 
 TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
   ProgramDir dir({}, {{"holder", kHoldingArchiver}});
@@ -601,13 +596,8 @@ TEST(Shutdown, ExitWhileAnArchiverRunsEndsAfterTheRun) {
 }
 
 // Like the holder above, and it notes each run in a log beside the archive.
-const char kLoggingHolder[] =
-    "#!/bin/sh\n"
-    "for archive; do :; done\n"
-    "echo run >> \"$archive.log\"\n"
-    ": > \"$archive.running\"\n"
-    "while [ ! -e \"$archive.release\" ]; do sleep 0.02; done\n"
-    "echo released\n";
+const std::string kLoggingHolder =
+    kestro_test::HoldingArchiver("echo run >> \"$archive.log\"\n", "echo released\n");
 
 // Requests queued before an Exit still run, with the archiver the settings
 // name: the settings stay readable until the worker has finished. Queued by
