@@ -161,6 +161,16 @@ class DragDropOnXvfb : public ::testing::Test {
     EXPECT_TRUE(kestro_xvfb::SavePng(screen_, path)) << path;
   }
 
+  // Starts kestro on these members, extracting to C:\OUT, and the drop
+  // target to the right of its window.
+  void StartWithDropTarget(const std::vector<std::string>& members, TestProgram& target) {
+    fs::create_directories(run_.HostDir('C') + "/OUT");
+    StartKestro(members, {{"ExtractDir", "C:\\OUT"}});
+    if (HasFatalFailure()) return;
+    const ScreenRect& w = window_->rect;
+    StartHelper(target, "drop_target", {w.x + w.width + 40, w.y + 40, 300, 300}, {}, "Drop target");
+  }
+
   // Starts a test program with its window at rect and these further arguments.
   void StartHelper(TestProgram& program, const std::string& name, const ScreenRect& rect,
                    const std::vector<std::string>& more, const std::string& title) {
@@ -218,12 +228,8 @@ std::string DragDropOnXvfb::serverError_;
 TEST_F(DragDropOnXvfb, MembersDraggedOutArriveAsTheExtractedFiles) {
   const std::vector<std::string> members = {"readme.txt", "docs/guide with blanks.txt",
                                             "install.cmd"};
-  fs::create_directories(run_.HostDir('C') + "/OUT");
-  StartKestro(members, {{"ExtractDir", "C:\\OUT"}});
-  if (HasFatalFailure()) return;
-  const ScreenRect& w = window_->rect;
   TestProgram target;
-  StartHelper(target, "drop_target", {w.x + w.width + 40, w.y + 40, 300, 300}, {}, "Drop target");
+  StartWithDropTarget(members, target);
   if (HasFatalFailure()) return;
   std::optional<TopWindow> targetWindow = x_.FindViewable("Drop target");
   ASSERT_TRUE(targetWindow);
@@ -271,12 +277,8 @@ TEST_F(DragDropOnXvfb, MembersDraggedOutArriveAsTheExtractedFiles) {
 // no Add dialog comes, and the next drag of the window goes out as usual.
 TEST_F(DragDropOnXvfb, MembersLetGoOverTheirOwnWindowAreIgnored) {
   const std::vector<std::string> members = {"readme.txt", "install.cmd"};
-  fs::create_directories(run_.HostDir('C') + "/OUT");
-  StartKestro(members, {{"ExtractDir", "C:\\OUT"}});
-  if (HasFatalFailure()) return;
-  const ScreenRect& w = window_->rect;
   TestProgram target;
-  StartHelper(target, "drop_target", {w.x + w.width + 40, w.y + 40, 300, 300}, {}, "Drop target");
+  StartWithDropTarget(members, target);
   if (HasFatalFailure()) return;
   std::vector<InkLine> lines = ShownLines();
   ASSERT_EQ(lines.size(), members.size());
