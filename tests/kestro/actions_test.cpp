@@ -38,6 +38,7 @@ using kestro_test::MakeArchiveNamed;
 using kestro_test::MakeLzh;
 using kestro_test::MakeZip;
 using kestro_test::ProfileText;
+using kestro_test::RunIn;
 
 namespace fs = std::filesystem;
 
@@ -49,24 +50,6 @@ std::string ReadHost(const std::string& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-// Runs a host program in a folder of its own; its exit code.
-int RunIn(const std::string& folder, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The last error box shown, or a failing check naming every box seen.

@@ -50,23 +50,6 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-int Run(const std::vector<std::string>& args, const std::string& cwd) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Writes the members as files below a new folder, runs the archiver there
 // (its arguments, the names, the trailing arguments) and returns the bytes
 // of the archive it wrote there.
@@ -81,7 +64,7 @@ std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& 
     args.push_back(name);
   }
   args.insert(args.end(), trailing.begin(), trailing.end());
-  int rc = Run(args, dir + "/files");
+  int rc = RunIn(dir + "/files", args);
   std::ifstream in(dir + "/files/" + archive, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
@@ -91,6 +74,23 @@ std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 }  // namespace
+
+int RunIn(const std::string& folder, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members,
                     const std::vector<std::string>& readOnly) {

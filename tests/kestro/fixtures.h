@@ -36,6 +36,11 @@ std::string MakeLzh(const std::vector<std::pair<std::string, std::string>>& memb
 std::string MakeArchiveNamed(const std::string& archiveName,
                              const std::vector<std::pair<std::string, std::string>>& members);
 
+// Runs a host program (found on PATH unless named with a folder) in the
+// folder, its standard output thrown away; its exit code, -1 when it could
+// not be started or did not exit.
+int RunIn(const std::string& folder, const std::vector<std::string>& args);
+
 // The text of a settings profile with these keys under "Kestro".
 std::string ProfileText(const std::vector<std::pair<std::string, std::string>>& keys);
 
