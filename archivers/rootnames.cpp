@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -18,18 +19,27 @@ std::string FoldedAscii(std::string str) {
   return str;
 }
 
-// One part of a name as the disk spells it, found by its own search; as
-// given when it is not found (ZIP then reports it).
-std::string SearchedSpelling(const std::string& strParent, const std::string& strPart) {
-  std::string strPath = strParent + "\\" + strPart;
+// The names of the entries a search finds, at most cMost of them.
+std::vector<std::string> EntriesFound(const std::string& strSpec, size_t cMost) {
+  std::vector<std::string> names;
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 found;
   ULONG cFound = 1;
-  APIRET rc = DosFindFirst(strPath.c_str(), &hdir, kAnyEntry, &found, sizeof found, &cFound,
+  APIRET rc = DosFindFirst(strSpec.c_str(), &hdir, kAnyEntry, &found, sizeof found, &cFound,
                            FIL_STANDARD);
-  if (rc != NO_ERROR) return strPart;
+  if (rc != NO_ERROR) return names;
+  do names.emplace_back(found.achName);
+  while (names.size() < cMost &&
+         (cFound = 1, DosFindNext(hdir, &found, sizeof found, &cFound)) == NO_ERROR);
   DosFindClose(hdir);
-  return cFound == 1 ? std::string(found.achName) : strPart;
+  return names;
+}
+
+// One part of a name as the disk spells it, found by its own search; as
+// given when it is not found (ZIP then reports it).
+std::string SearchedSpelling(const std::string& strParent, const std::string& strPart) {
+  std::vector<std::string> names = EntriesFound(strParent + "\\" + strPart, 1);
+  return names.empty() ? strPart : names.front();
 }
 
 // The entries of the folders a list names, each folder read once: a search
@@ -58,16 +68,7 @@ class FolderSpellings {
     auto known = folders.find(strParent);
     if (known != folders.end()) return known->second;
     std::vector<std::string>& entries = folders[strParent];
-    std::string strPattern = strParent + "\\*";
-    HDIR hdir = HDIR_CREATE;
-    FILEFINDBUF3 found;
-    ULONG cFound = 1;
-    APIRET rc = DosFindFirst(strPattern.c_str(), &hdir, kAnyEntry, &found, sizeof found, &cFound,
-                             FIL_STANDARD);
-    if (rc != NO_ERROR) return entries;
-    do entries.emplace_back(found.achName);
-    while ((cFound = 1, DosFindNext(hdir, &found, sizeof found, &cFound)) == NO_ERROR);
-    DosFindClose(hdir);
+    entries = EntriesFound(strParent + "\\*", SIZE_MAX);
     std::sort(entries.begin(), entries.end());
     return entries;
   }
